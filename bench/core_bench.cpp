@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
+#include "group_model.h"
+#include "hsrp_decoder.h"
 #include "monitor_state.h"
 
 namespace {
@@ -47,6 +50,79 @@ void BM_HandleDatagram(benchmark::State& state) {
 BENCHMARK(BM_HandleDatagram)
     ->Arg(static_cast<int>(ReportMode::Both))
     ->Arg(static_cast<int>(ReportMode::Active));
+
+// One hello through the decoder and the group model, with 100 groups of two
+// routers held (an active and a standby each), every hello from another
+// group in turn, the clock moving on and a tick once a second.
+void BM_GroupModelHello(benchmark::State& state) {
+  const bool v2 = state.range(0) == 2;
+  constexpr int kGroups = 100;
+  std::vector<std::array<std::uint8_t, 64>> datagrams;
+  std::vector<std::size_t> lengths;
+  std::vector<standora::IpAddress> sources;
+  for (int g = 0; g < kGroups; ++g) {
+    for (int r = 0; r < 2; ++r) {
+      std::array<std::uint8_t, 64> d{};
+      const bool active = r == 0;
+      const std::uint8_t v1State = active ? 16 : 8;
+      const std::uint8_t v2State = active ? 6 : 5;
+      const std::uint8_t priority = active ? 110 : 100;
+      const std::uint8_t vip[4] = {10, static_cast<std::uint8_t>(g), 0, 1};
+      if (v2) {
+        const std::uint8_t head[] = {1,       40,
+                                     2,       0,
+                                     v2State, 4,
+                                     0,       static_cast<std::uint8_t>(g),
+                                     0,       0,
+                                     0x0c,    0x9f,
+                                     0xf0,    static_cast<std::uint8_t>(r),
+                                     0,       0,
+                                     0,       priority,
+                                     0,       0,
+                                     0x0b,    0xb8,
+                                     0,       0,
+                                     0x27,    0x10};
+        std::memcpy(d.data(), head, sizeof head);
+        std::memcpy(d.data() + 26, vip, 4);
+        lengths.push_back(42);
+      } else {
+        const std::uint8_t head[] = {
+            0, 0, v1State, 3, 10, priority, static_cast<std::uint8_t>(g), 0};
+        std::memcpy(d.data(), head, sizeof head);
+        std::memcpy(d.data() + 8, "s3cret", 6);
+        std::memcpy(d.data() + 16, vip, 4);
+        lengths.push_back(20);
+      }
+      datagrams.push_back(d);
+      const std::uint8_t src[4] = {10, static_cast<std::uint8_t>(g), 0,
+                                   static_cast<std::uint8_t>(2 + r)};
+      sources.push_back(standora::IpAddress::V4(src));
+    }
+  }
+  const auto channel =
+      v2 ? standora::Channel::V2Ipv4 : standora::Channel::V1Ipv4;
+  standora::GroupModel model;
+  standora::DecodedPacket packet;
+  std::int64_t now = 0;
+  std::size_t n = 0;
+  auto hear = [&] {
+    const std::size_t i = n++ % datagrams.size();
+    standora::DecodeHsrpPacket(datagrams[i].data(), lengths[i], channel,
+                               packet);
+    now += 15;  // 200 datagrams spread over a hello time of 3 s
+    model.HeardPacket("eth0", sources[i], packet, now);
+    if (now % 1000 < 15) model.Tick(now);
+  };
+  for (std::size_t i = 0; i < 2 * datagrams.size(); ++i) hear();
+  for (auto _ : state) hear();
+  if (model.GroupCount() != kGroups || model.events().size() > 1000) {
+    state.SkipWithError("the model does not hold the groups it should");
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(v2 ? "v2" : "v1");
+}
+
+BENCHMARK(BM_GroupModelHello)->Arg(1)->Arg(2);
 
 }  // namespace
 

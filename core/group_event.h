@@ -1,0 +1,75 @@
+// What happens to standby groups, as events with their time, and the
+// problems a group can have. Events happen once; problems are raised and
+// cleared as the hellos say, each at most once per group at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "group_key.h"
+#include "ip_address.h"
+
+namespace standora {
+
+enum class Problem : std::uint8_t {
+  TwoActive,      // two routers say active for longer than a hello time
+  NoActive,       // routers heard, none active for longer than a hold time
+  NoStandby,      // an active router, no standby for longer than a hold time
+  VipMismatch,    // routers name different virtual IPs
+  TimerMismatch,  // routers send different hello or hold times
+  AuthMismatch,   // different texts, text against MD5, different key ids
+  DefaultAuth,    // text authentication still the protocol's default
+  PriorityTie,    // two competing routers with the same priority
+  Flapping,       // three or more changes of active within ten minutes
+  VersionMix,     // the virtual IP also in a group of the other version
+};
+inline constexpr int kProblemKinds = 10;
+
+// One bit per Problem.
+using ProblemSet = std::uint16_t;
+inline constexpr ProblemSet Bit(Problem p) {
+  return static_cast<ProblemSet>(1u << static_cast<unsigned>(p));
+}
+
+// "two-active", "no-active", "no-standby", "vip-mismatch",
+// "timer-mismatch", "auth-mismatch", "default-auth", "priority-tie",
+// "flapping", "version-mix".
+const char* ProblemName(Problem problem);
+// The names of the problems in `set`, in the enum's order, joined by ", ".
+std::string ProblemNames(ProblemSet set);
+
+enum class EventKind : std::uint8_t {
+  RouterAppeared,  // first hello of a router; `to` its state
+  StateChanged,    // `from` and `to` are states
+  ActiveChanged,   // `from` and `to` are routers' addresses ("" for none)
+  RouterSilent,    // past its hold time; dropped from its group
+  ProblemRaised,
+  ProblemCleared,
+  InterfaceUp,  // only `key.interface` is set
+  InterfaceDown,
+};
+
+// "router-appeared", "state-changed", "active-changed", "router-silent",
+// "problem", "problem-cleared", "interface-up", "interface-down".
+const char* EventName(EventKind kind);
+
+// How the active router changed.
+enum class How : std::uint8_t { Unknown, Coup, Resign, Silent };
+// "", "coup", "resign", "silent".
+const char* HowName(How how);
+
+struct Event {
+  std::uint64_t sequence = 0;  // counts every event since the model began
+  std::int64_t timeMs = 0;     // the caller's clock, milliseconds
+  EventKind kind = EventKind::RouterAppeared;
+  GroupKey key;
+  bool hasSource = false;  // the router it is about
+  IpAddress source;
+  std::string from;
+  std::string to;
+  How how = How::Unknown;
+  Problem problem = Problem::TwoActive;
+  std::string detail;  // for problems: what disagrees, in words
+};
+
+}  // namespace standora

@@ -1,0 +1,24 @@
+// Which problems a standby group has at a moment, from its routers' latest
+// hellos. Conditions that a healthy group passes through for a moment (two
+// actives during a coup, no active while routers elect one) become problems
+// only after they have lasted: the group keeps since when each has held.
+#pragma once
+
+#include <cstdint>
+
+#include "standby_group.h"
+
+namespace standora {
+
+// Flapping: this many changes of the active router within this window.
+inline constexpr std::int64_t kFlapWindowMs = 10 * 60 * 1000;
+
+// The protocol's default text authentication.
+inline constexpr const char* kDefaultAuthText = "cisco";
+
+// The group's problems at `nowMs`. Updates the group's since-times and
+// problem details; leaves `problems` for the caller, which tells what was
+// raised and cleared.
+ProblemSet AssessGroup(StandbyGroup& group, std::int64_t nowMs);
+
+}  // namespace standora

@@ -1,0 +1,117 @@
+// Every standby group heard, kept from decoded hellos: one model for the
+// desktop window and the headless probe. It has no clock of its own: each
+// hello and each tick brings the time (milliseconds of a monotonic clock, or
+// a capture's time stamps), so the same input always gives the same
+// events.
+//
+// Bounded whatever the network sends: at most `maxGroups` groups per
+// interface, version and family, `maxRouters` routers a group (the stalest
+// dropped, and counted) and the last `maxEvents` events.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "group_event.h"
+#include "hello_record.h"
+#include "hsrp_decoder.h"
+#include "standby_group.h"
+
+namespace standora {
+
+struct GroupLimits {
+  std::size_t maxGroups = 4096;  // per interface, version and family
+  std::size_t maxRouters = 16;   // per group
+  std::size_t maxEvents = 1000;
+};
+
+class GroupModel {
+ public:
+  explicit GroupModel(GroupLimits limits = {});
+  GroupModel(const GroupModel&) = delete;
+  GroupModel& operator=(const GroupModel&) = delete;
+
+  // One hello from `source`, heard on `interface` at `nowMs`.
+  void Heard(std::string_view interface, const IpAddress& source,
+             const HelloRecord& hello, std::int64_t nowMs);
+  // Every hello of a decoded datagram; a malformed one is counted.
+  void HeardPacket(std::string_view interface, const IpAddress& source,
+                   const DecodedPacket& packet, std::int64_t nowMs);
+  // Drops routers silent past their hold time and raises or clears the
+  // problems that come with time. Call it about once a second.
+  void Tick(std::int64_t nowMs);
+  // An interface appeared or went away (the probe follows interfaces).
+  void NoteInterface(std::string_view interface, bool up, std::int64_t nowMs);
+  // Forgets every group and event; counters stay.
+  void Clear();
+
+  // Groups in key order: interface, version, family, group.
+  std::size_t GroupCount() const { return groups_.size(); }
+  const StandbyGroup& GroupAt(std::size_t row) const { return *groups_[row]; }
+  // The row of the group with `key`, or -1.
+  long RowOf(const GroupKeyView& key) const;
+
+  // The newest events, oldest first.
+  const std::deque<Event>& events() const { return events_; }
+  // The sequence number the next event will get.
+  std::uint64_t nextSequence() const { return nextSequence_; }
+
+  // Grows with every change a view could show.
+  std::uint64_t revision() const { return revision_; }
+  // Grows when a group is added or all are forgotten.
+  std::uint64_t layoutRevision() const { return layoutRevision_; }
+
+  // Counters since the model began.
+  std::uint64_t hellos() const { return hellos_; }
+  std::uint64_t advertisements() const { return advertisements_; }
+  std::uint64_t malformed(Malformed reason) const {
+    return malformed_[static_cast<int>(reason)];
+  }
+  std::uint64_t droppedRouters() const { return droppedRouters_; }
+  std::uint64_t droppedGroups() const { return droppedGroups_; }
+
+ private:
+  using VipKey = std::pair<std::string, IpAddress>;
+
+  StandbyGroup* FindOrAdd(const GroupKeyView& key);
+  // Drops routers silent at `nowMs`; true when the active one was among
+  // them.
+  bool ExpireRouters(StandbyGroup& g, std::int64_t nowMs);
+  void UpdateRouter(StandbyGroup& g, const IpAddress& source,
+                    const HelloRecord& hello, std::int64_t nowMs);
+  // Follows the active router after a change; `coup` is the router whose
+  // coup was just heard, if any.
+  void FollowActive(StandbyGroup& g, const Router* coup, bool activeSilent,
+                    std::int64_t nowMs);
+  void FollowVirtualIp(StandbyGroup& g, std::int64_t nowMs);
+  void Assess(StandbyGroup& g, std::int64_t nowMs);
+  Event& AddEvent(EventKind kind, const GroupKey& key, std::int64_t nowMs);
+
+  GroupLimits limits_;
+  // Sorted by key; the groups themselves never move.
+  std::vector<std::unique_ptr<StandbyGroup>> groups_;
+  StandbyGroup* lastGroup_ = nullptr;  // where the last hello went
+  // Groups by interface and virtual IP, for the version mix.
+  std::map<VipKey, std::vector<StandbyGroup*>> byVip_;
+  // Groups per interface, version and family, for the bound.
+  std::map<std::tuple<std::string, std::uint8_t, Family>, std::size_t>
+      groupCounts_;
+
+  std::deque<Event> events_;
+  std::uint64_t nextSequence_ = 0;
+  std::uint64_t revision_ = 0;
+  std::uint64_t layoutRevision_ = 0;
+  std::uint64_t hellos_ = 0;
+  std::uint64_t advertisements_ = 0;
+  std::uint64_t malformed_[kMalformedKinds] = {};
+  std::uint64_t droppedRouters_ = 0;
+  std::uint64_t droppedGroups_ = 0;
+};
+
+}  // namespace standora

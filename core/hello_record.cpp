@@ -1,0 +1,58 @@
+#include "hello_record.h"
+
+namespace standora {
+
+const char* StateName(RouterState state) {
+  switch (state) {
+    case RouterState::Initial:
+      return "initial";
+    case RouterState::Learn:
+      return "learn";
+    case RouterState::Listen:
+      return "listen";
+    case RouterState::Speak:
+      return "speak";
+    case RouterState::Standby:
+      return "standby";
+    case RouterState::Active:
+      return "active";
+  }
+  return "";
+}
+
+const char* OpCodeName(OpCode opcode) {
+  switch (opcode) {
+    case OpCode::Hello:
+      return "hello";
+    case OpCode::Coup:
+      return "coup";
+    case OpCode::Resign:
+      return "resign";
+  }
+  return "";
+}
+
+const char* AuthKindName(AuthKind kind) {
+  switch (kind) {
+    case AuthKind::None:
+      return "none";
+    case AuthKind::Text:
+      return "text";
+    case AuthKind::Md5:
+      return "md5";
+  }
+  return "";
+}
+
+std::string IdentifierText(const Identifier& identifier) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < identifier.size(); ++i) {
+    if (i != 0) out.push_back(':');
+    out.push_back(kDigits[identifier[i] >> 4]);
+    out.push_back(kDigits[identifier[i] & 0xF]);
+  }
+  return out;
+}
+
+}  // namespace standora

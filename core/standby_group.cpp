@@ -1,0 +1,32 @@
+#include "standby_group.h"
+
+namespace standora {
+
+const Router* StandbyGroup::Find(const RouterId& id) const {
+  for (const Router& r : routers) {
+    if (r.id == id) return &r;
+  }
+  return nullptr;
+}
+
+Router* StandbyGroup::Find(const RouterId& id) {
+  for (Router& r : routers) {
+    if (r.id == id) return &r;
+  }
+  return nullptr;
+}
+
+const Router* StandbyGroup::Active() const {
+  return hasActive ? Find(activeId) : nullptr;
+}
+
+const Router* StandbyGroup::Standby() const {
+  const Router* best = nullptr;
+  for (const Router& r : routers) {
+    if (r.state != RouterState::Standby) continue;
+    if (best == nullptr || r.priority > best->priority) best = &r;
+  }
+  return best;
+}
+
+}  // namespace standora

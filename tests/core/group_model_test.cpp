@@ -1,0 +1,570 @@
+// The group model with a clock the test turns: each event and each problem
+// appearing and clearing as the hellos say, and the bounds under a flood.
+#include "group_model.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace standora;
+
+IpAddress V4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+  const std::uint8_t w[4] = {a, b, c, d};
+  return IpAddress::V4(w);
+}
+
+const IpAddress kA = V4(10, 0, 0, 2);
+const IpAddress kB = V4(10, 0, 0, 3);
+const IpAddress kC = V4(10, 0, 0, 4);
+const IpAddress kVip = V4(10, 0, 0, 1);
+
+HelloRecord Hello(RouterState state, std::uint32_t priority,
+                  OpCode op = OpCode::Hello) {
+  HelloRecord h;
+  h.version = 1;
+  h.opcode = op;
+  h.state = state;
+  h.group = 1;
+  h.priority = priority;
+  h.helloMs = 3000;
+  h.holdMs = 10000;
+  h.virtualIp = kVip;
+  return h;
+}
+
+// One line per event, as a reader would summarise it.
+std::string Line(const Event& e) {
+  std::string s = EventName(e.kind);
+  if (e.kind == EventKind::ProblemRaised ||
+      e.kind == EventKind::ProblemCleared) {
+    return s + " " + ProblemName(e.problem);
+  }
+  if (e.kind == EventKind::ActiveChanged) {
+    s += " " + (e.from.empty() ? std::string("none") : e.from) + "->" +
+         (e.to.empty() ? std::string("none") : e.to);
+    if (e.how != How::Unknown) s += std::string(" ") + HowName(e.how);
+    return s;
+  }
+  s += " " + ToText(e.source);
+  if (!e.from.empty()) s += " " + e.from;
+  if (!e.to.empty()) s += "->" + e.to;
+  return s;
+}
+
+// A segment the test talks on, with the clock it turns.
+struct Segment {
+  // A hello from `source` at the current time.
+  void Hear(const IpAddress& source, const HelloRecord& h,
+            const char* interface = "eth0") {
+    model.Heard(interface, source, h, now);
+  }
+  // Time passes, in steps of a second as the program ticks; `everyHello`
+  // is called whenever three seconds have passed (routers keep talking).
+  void Pass(std::int64_t ms, const std::function<void()>& everyHello = {}) {
+    for (std::int64_t t = 0; t < ms; t += 1000) {
+      now += 1000;
+      if (everyHello && (now / 1000) % 3 == 0) everyHello();
+      model.Tick(now);
+    }
+  }
+  // The events since the last call.
+  std::vector<std::string> NewEvents() {
+    std::vector<std::string> lines;
+    for (const Event& e : model.events()) {
+      if (e.sequence >= seen) lines.push_back(Line(e));
+    }
+    seen = model.nextSequence();
+    return lines;
+  }
+  ProblemSet Problems() const {
+    const long row = model.RowOf(GroupKeyView("eth0", 1, Family::Ipv4, 1));
+    return row < 0 ? 0 : model.GroupAt(static_cast<std::size_t>(row)).problems;
+  }
+  const StandbyGroup& Group() const {
+    return model.GroupAt(static_cast<std::size_t>(
+        model.RowOf(GroupKeyView("eth0", 1, Family::Ipv4, 1))));
+  }
+  // A and B as a healthy pair: A active at 110, B standby at 100.
+  void HealthyPair() {
+    Hear(kA, Hello(RouterState::Active, 110));
+    Hear(kB, Hello(RouterState::Standby, 100));
+  }
+  void PairTalks() {
+    Hear(kA, Hello(RouterState::Active, 110));
+    Hear(kB, Hello(RouterState::Standby, 100));
+  }
+
+  GroupModel model;
+  std::int64_t now = 1'000'000;
+  std::uint64_t seen = 0;
+};
+
+class GroupModelTest : public ::testing::Test, public Segment {};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(GroupModelTest, RoutersAppearAndTheActiveIsFollowed) {
+  HealthyPair();
+  EXPECT_EQ(NewEvents(), (Lines{"router-appeared 10.0.0.2->active",
+                                "active-changed none->10.0.0.2",
+                                "router-appeared 10.0.0.3->standby"}));
+  const StandbyGroup& g = Group();
+  ASSERT_NE(g.Active(), nullptr);
+  EXPECT_EQ(g.Active()->id.source, kA);
+  ASSERT_NE(g.Standby(), nullptr);
+  EXPECT_EQ(g.Standby()->id.source, kB);
+  EXPECT_EQ(g.virtualIp, kVip);
+  Pass(60'000, [this] { PairTalks(); });
+  EXPECT_EQ(NewEvents(), Lines{}) << "a healthy pair says nothing";
+  EXPECT_EQ(Problems(), 0);
+}
+
+TEST_F(GroupModelTest, CoupAndBackEachOneChangeWithoutTwoActive) {
+  HealthyPair();
+  NewEvents();
+  now += 500;
+  // B takes over: coup, then A steps down at once with a resign.
+  Hear(kB, Hello(RouterState::Active, 120, OpCode::Coup));
+  now += 20;
+  Hear(kA, Hello(RouterState::Speak, 110, OpCode::Resign));
+  EXPECT_EQ(NewEvents(), (Lines{"state-changed 10.0.0.3 standby->active",
+                                "active-changed 10.0.0.2->10.0.0.3 coup",
+                                "state-changed 10.0.0.2 active->speak"}));
+  Pass(30'000, [this] {
+    Hear(kB, Hello(RouterState::Active, 120));
+    Hear(kA, Hello(RouterState::Standby, 110));
+  });
+  EXPECT_EQ(NewEvents(), Lines{"state-changed 10.0.0.2 speak->standby"});
+  EXPECT_EQ(Group().Active()->id.source, kB);
+  EXPECT_EQ(Group().Standby()->id.source, kA);
+  EXPECT_EQ(Problems() & Bit(Problem::TwoActive), 0);
+}
+
+TEST_F(GroupModelTest, ResignLeavesNoActiveUntilTheStandbyTakesOver) {
+  HealthyPair();
+  NewEvents();
+  now += 100;
+  Hear(kA, Hello(RouterState::Active, 110, OpCode::Resign));
+  EXPECT_EQ(NewEvents(), Lines{"active-changed 10.0.0.2->none resign"});
+  EXPECT_EQ(Group().Active(), nullptr);
+  now += 100;
+  Hear(kB, Hello(RouterState::Active, 100));
+  EXPECT_EQ(NewEvents(), (Lines{"state-changed 10.0.0.3 standby->active",
+                                "active-changed none->10.0.0.3"}));
+}
+
+TEST_F(GroupModelTest, SilentActiveIsDroppedAfterItsHoldTime) {
+  HealthyPair();
+  NewEvents();
+  // Only B goes on talking; A's hold time is 10 s.
+  Pass(10'000, [this] { Hear(kB, Hello(RouterState::Standby, 100)); });
+  EXPECT_EQ(NewEvents(), Lines{}) << "not yet: silent for exactly its hold";
+  Pass(1000);
+  EXPECT_EQ(NewEvents(), (Lines{"router-silent 10.0.0.2 active",
+                                "active-changed 10.0.0.2->none silent"}));
+  EXPECT_EQ(Group().routers.size(), 1u);
+  // B takes over as the protocol has it.
+  Hear(kB, Hello(RouterState::Active, 100));
+  EXPECT_EQ(NewEvents(), (Lines{"state-changed 10.0.0.3 standby->active",
+                                "active-changed none->10.0.0.3"}));
+}
+
+TEST_F(GroupModelTest, EachRouterExpiresByItsOwnHoldTime) {
+  HelloRecord quick = Hello(RouterState::Standby, 100);
+  quick.helloMs = 1000;
+  quick.holdMs = 3000;
+  Hear(kA, Hello(RouterState::Active, 110));
+  Hear(kB, quick);
+  NewEvents();
+  Pass(4000);
+  // Their timers differed while both were heard.
+  EXPECT_EQ(NewEvents(), (Lines{"router-silent 10.0.0.3 standby",
+                                "problem-cleared timer-mismatch"}));
+  ASSERT_EQ(Group().routers.size(), 1u);
+  EXPECT_EQ(Group().routers[0].id.source, kA);
+}
+
+TEST_F(GroupModelTest, VersionTwoRoutersAreKeyedByIdentifierToo) {
+  HelloRecord h = Hello(RouterState::Active, 100);
+  h.version = 2;
+  h.hasIdentifier = true;
+  h.identifier = {0, 0, 0x0c, 0x9f, 0xf0, 0x01};
+  Hear(kA, h);
+  h.identifier[5] = 0x02;
+  h.state = RouterState::Standby;
+  Hear(kA, h);
+  const long row = model.RowOf(GroupKeyView("eth0", 2, Family::Ipv4, 1));
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(model.GroupAt(static_cast<std::size_t>(row)).routers.size(), 2u);
+  EXPECT_EQ(model.RowOf(GroupKeyView("eth0", 1, Family::Ipv4, 1)), -1)
+      << "versions never share a group";
+}
+
+// ---- problems: each raised when its condition has held, cleared after ----
+
+struct ProblemCase {
+  const char* name;
+  Problem problem;
+  // Sets the group up; the problem must not be there before `Pass`.
+  std::function<void(Segment&)> cause;
+  // How long the condition must hold before the problem shows.
+  std::int64_t lastsMs;
+  std::function<void(Segment&)> talk;  // every hello while it lasts
+  std::function<void(Segment&)> cure;
+
+  friend void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GroupProblems : public ::testing::TestWithParam<ProblemCase> {};
+
+HelloRecord With(HelloRecord h, const std::function<void(HelloRecord&)>& f) {
+  f(h);
+  return h;
+}
+
+std::vector<ProblemCase> ProblemCases() {
+  using T = Segment;
+  const auto active = [](std::uint32_t p) {
+    return Hello(RouterState::Active, p);
+  };
+  const auto standby = [](std::uint32_t p) {
+    return Hello(RouterState::Standby, p);
+  };
+  return {
+      {"two_active", Problem::TwoActive,
+       [=](T& t) {
+         t.Hear(kA, active(110));
+         t.Hear(kB, active(100));
+       },
+       4000,
+       [=](T& t) {
+         t.Hear(kA, active(110));
+         t.Hear(kB, active(100));
+       },
+       [=](T& t) { t.Hear(kB, standby(100)); }},
+      {"no_active", Problem::NoActive,
+       [=](T& t) {
+         t.Hear(kA, standby(110));
+         t.Hear(kB, Hello(RouterState::Speak, 100));
+       },
+       11000,
+       [=](T& t) {
+         t.Hear(kA, standby(110));
+         t.Hear(kB, Hello(RouterState::Speak, 100));
+       },
+       [=](T& t) { t.Hear(kA, active(110)); }},
+      {"no_standby", Problem::NoStandby, [=](T& t) { t.Hear(kA, active(110)); },
+       11000, [=](T& t) { t.Hear(kA, active(110)); },
+       [=](T& t) { t.Hear(kB, standby(100)); }},
+      {"vip_mismatch",
+       Problem::VipMismatch,
+       [=](T& t) {
+         t.Hear(kA, active(110));
+         t.Hear(kB, With(standby(100), [](HelloRecord& h) {
+                  h.virtualIp = V4(10, 0, 0, 99);
+                }));
+       },
+       0,
+       {},
+       [=](T& t) { t.Hear(kB, standby(100)); }},
+      {"timer_mismatch",
+       Problem::TimerMismatch,
+       [=](T& t) {
+         t.Hear(kA, active(110));
+         t.Hear(kB,
+                With(standby(100), [](HelloRecord& h) { h.holdMs = 9000; }));
+       },
+       0,
+       {},
+       [=](T& t) { t.Hear(kB, standby(100)); }},
+      {"auth_mismatch_text_md5",
+       Problem::AuthMismatch,
+       [=](T& t) {
+         t.Hear(kA, With(active(110), [](HelloRecord& h) {
+                  h.auth = {AuthKind::Text, "s3cret", 0};
+                }));
+         t.Hear(kB, With(standby(100), [](HelloRecord& h) {
+                  h.auth = {AuthKind::Md5, "", 1};
+                }));
+       },
+       0,
+       {},
+       [=](T& t) {
+         t.Hear(kA, With(active(110), [](HelloRecord& h) {
+                  h.auth = {AuthKind::Md5, "", 1};
+                }));
+       }},
+      {"auth_mismatch_key_ids",
+       Problem::AuthMismatch,
+       [=](T& t) {
+         t.Hear(kA, With(active(110), [](HelloRecord& h) {
+                  h.auth = {AuthKind::Md5, "", 1};
+                }));
+         t.Hear(kB, With(standby(100), [](HelloRecord& h) {
+                  h.auth = {AuthKind::Md5, "", 2};
+                }));
+       },
+       0,
+       {},
+       [=](T& t) {
+         t.Hear(kB, With(standby(100), [](HelloRecord& h) {
+                  h.auth = {AuthKind::Md5, "", 1};
+                }));
+       }},
+      {"default_auth",
+       Problem::DefaultAuth,
+       [=](T& t) {
+         t.Hear(kA, With(active(110), [](HelloRecord& h) {
+                  h.auth = {AuthKind::Text, "cisco", 0};
+                }));
+       },
+       0,
+       {},
+       [=](T& t) { t.Hear(kA, active(110)); }},
+      {"priority_tie",
+       Problem::PriorityTie,
+       [=](T& t) {
+         t.Hear(kA, active(100));
+         t.Hear(kB, standby(100));
+       },
+       0,
+       {},
+       [=](T& t) { t.Hear(kB, standby(90)); }},
+      {"flapping",
+       Problem::Flapping,
+       [=](T& t) {
+         t.HealthyPair();
+         // Three changes of router within a minute, by coups.
+         for (int i = 0; i < 3; ++i) {
+           t.now += 20'000;
+           const bool bTakes = i % 2 == 0;
+           t.Hear(bTakes ? kB : kA,
+                  Hello(RouterState::Active, 120, OpCode::Coup));
+           t.Hear(bTakes ? kA : kB, standby(100));
+         }
+       },
+       0,
+       {},
+       [=](T& t) {
+         // Ten quiet minutes with B active.
+         t.Pass(10 * 60 * 1000, [&t, active, standby] {
+           t.Hear(kB, active(120));
+           t.Hear(kA, standby(100));
+         });
+       }},
+  };
+}
+
+TEST_P(GroupProblems, RaisedWhenTheConditionHasLastedAndClearedByTheCure) {
+  {
+    const ProblemCase& c = GetParam();
+    Segment t;
+    c.cause(t);
+    if (c.lastsMs > 0) {
+      EXPECT_EQ(t.Problems() & Bit(c.problem), 0) << "raised at once";
+      t.Pass(c.lastsMs - 2000, [&] { c.talk(t); });
+      EXPECT_EQ(t.Problems() & Bit(c.problem), 0) << "raised too soon";
+      t.Pass(2000, [&] { c.talk(t); });
+    }
+    EXPECT_NE(t.Problems() & Bit(c.problem), 0) << "not raised";
+    t.NewEvents();
+    c.cure(t);
+    t.Pass(1000);
+    EXPECT_EQ(t.Problems() & Bit(c.problem), 0) << "not cleared";
+    const Lines events = t.NewEvents();
+    EXPECT_NE(
+        std::find(events.begin(), events.end(),
+                  std::string("problem-cleared ") + ProblemName(c.problem)),
+        events.end());
+    // Raised exactly once, cleared exactly once.
+    int raised = 0, cleared = 0;
+    for (const Event& e : t.model.events()) {
+      if (e.problem != c.problem) continue;
+      raised += e.kind == EventKind::ProblemRaised;
+      cleared += e.kind == EventKind::ProblemCleared;
+    }
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(cleared, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, GroupProblems,
+                         ::testing::ValuesIn(ProblemCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(GroupModelTest, UnknownVirtualIpOfALearningRouterIsNoMismatch) {
+  Hear(kA, Hello(RouterState::Active, 110));
+  HelloRecord learning = Hello(RouterState::Learn, 100);
+  learning.virtualIp = V4(0, 0, 0, 0);
+  Hear(kB, learning);
+  EXPECT_EQ(Problems() & Bit(Problem::VipMismatch), 0);
+}
+
+TEST_F(GroupModelTest, ProblemEventsNameWhatDisagrees) {
+  Hear(kA, Hello(RouterState::Active, 100));
+  Hear(kB, Hello(RouterState::Standby, 100));
+  const Event& e = model.events().back();
+  ASSERT_EQ(e.kind, EventKind::ProblemRaised);
+  EXPECT_EQ(e.problem, Problem::PriorityTie);
+  EXPECT_EQ(e.detail, "10.0.0.2 and 10.0.0.3 at 100");
+}
+
+TEST_F(GroupModelTest, VersionMixOnOneInterfaceOnly) {
+  Hear(kA, Hello(RouterState::Active, 110));
+  HelloRecord v2 = Hello(RouterState::Active, 110);
+  v2.version = 2;
+  v2.group = 7;
+  v2.hasIdentifier = true;
+  model.Heard("eth1", kB, v2, now);
+  EXPECT_EQ(Problems() & Bit(Problem::VersionMix), 0)
+      << "the same address on another segment is no mix";
+  model.Heard("eth0", kB, v2, now);
+  EXPECT_NE(Problems() & Bit(Problem::VersionMix), 0);
+  const long row2 = model.RowOf(GroupKeyView("eth0", 2, Family::Ipv4, 7));
+  EXPECT_NE(model.GroupAt(static_cast<std::size_t>(row2)).problems &
+                Bit(Problem::VersionMix),
+            0);
+  v2.virtualIp = V4(10, 0, 0, 77);
+  model.Heard("eth0", kB, v2, now);
+  EXPECT_EQ(Problems() & Bit(Problem::VersionMix), 0);
+  EXPECT_EQ(model.GroupAt(static_cast<std::size_t>(row2)).problems &
+                Bit(Problem::VersionMix),
+            0);
+}
+
+TEST_F(GroupModelTest, GroupsSortByInterfaceVersionFamilyGroup) {
+  HelloRecord h = Hello(RouterState::Active, 1);
+  const struct {
+    const char* interface;
+    std::uint8_t version;
+    Family family;
+    std::uint16_t group;
+  } heard[] = {{"eth1", 1, Family::Ipv4, 3},
+               {"eth0", 2, Family::Ipv6, 1},
+               {"eth0", 2, Family::Ipv4, 9},
+               {"eth0", 1, Family::Ipv4, 200},
+               {"eth0", 1, Family::Ipv4, 4}};
+  for (const auto& k : heard) {
+    h.version = k.version;
+    h.group = k.group;
+    h.virtualIp.family = k.family;
+    model.Heard(k.interface, kA, h, now);
+  }
+  std::vector<std::string> order;
+  for (std::size_t i = 0; i < model.GroupCount(); ++i) {
+    const GroupKey& k = model.GroupAt(i).key;
+    order.push_back(k.interface + "/" + std::to_string(k.version) + "/" +
+                    FamilyName(k.family) + "/" + std::to_string(k.group));
+  }
+  EXPECT_EQ(order, (Lines{"eth0/1/ipv4/4", "eth0/1/ipv4/200", "eth0/2/ipv4/9",
+                          "eth0/2/ipv6/1", "eth1/1/ipv4/3"}));
+}
+
+TEST(GroupModelInput, DecodedPacketsAreCountedByKind) {
+  GroupModel model;
+  DecodedPacket p;
+  p.kind = DecodedPacket::Kind::Malformed;
+  p.reason = Malformed::TlvOverrun;
+  model.HeardPacket("eth0", kA, p, 0);
+  p.kind = DecodedPacket::Kind::Advertise;
+  model.HeardPacket("eth0", kA, p, 0);
+  p.kind = DecodedPacket::Kind::Hellos;
+  p.hellos = {Hello(RouterState::Active, 1), Hello(RouterState::Active, 1)};
+  p.hellos[1].group = 2;
+  model.HeardPacket("eth0", kA, p, 0);
+  EXPECT_EQ(model.malformed(Malformed::TlvOverrun), 1u);
+  EXPECT_EQ(model.advertisements(), 1u);
+  EXPECT_EQ(model.hellos(), 2u);
+  EXPECT_EQ(model.GroupCount(), 2u);
+}
+
+// ---- bounds under a hostile flood ----
+
+TEST(GroupModelBounds, RandomFloodStaysWithinEveryBound) {
+  GroupLimits limits;
+  limits.maxGroups = 20;
+  limits.maxRouters = 4;
+  limits.maxEvents = 50;
+  GroupModel model(limits);
+  std::mt19937 rng(1985);
+  auto pick = [&](int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(rng);
+  };
+  std::int64_t now = 0;
+  for (int i = 0; i < 50'000; ++i) {
+    HelloRecord h;
+    h.version = static_cast<std::uint8_t>(1 + pick(2));
+    h.opcode = static_cast<OpCode>(pick(3));
+    h.state = static_cast<RouterState>(pick(6));
+    h.group = static_cast<std::uint16_t>(pick(60));
+    h.priority = static_cast<std::uint32_t>(pick(4));
+    h.helloMs = 1000 * static_cast<std::uint32_t>(pick(4));
+    h.holdMs = 1000 * static_cast<std::uint32_t>(pick(12));
+    h.virtualIp = V4(10, 0, 0, static_cast<std::uint8_t>(pick(3)));
+    if (pick(2) != 0) h.virtualIp.family = Family::Ipv6;
+    h.auth = {static_cast<AuthKind>(pick(3)), pick(2) ? "cisco" : "x",
+              static_cast<std::uint32_t>(pick(3))};
+    const IpAddress source = V4(10, 1, 0, static_cast<std::uint8_t>(pick(40)));
+    now += pick(50);
+    model.Heard(pick(2) ? "eth0" : "eth1", source, h, now);
+    if (i % 100 == 0) model.Tick(now);
+  }
+  std::map<std::tuple<std::string, int, Family>, std::size_t> perKind;
+  for (std::size_t i = 0; i < model.GroupCount(); ++i) {
+    const StandbyGroup& g = model.GroupAt(i);
+    EXPECT_LE(g.routers.size(), limits.maxRouters);
+    ++perKind[{g.key.interface, g.key.version, g.key.family}];
+    if (i > 0) {
+      EXPECT_TRUE(GroupKeyView(model.GroupAt(i - 1).key) < GroupKeyView(g.key));
+    }
+    // The followed active router is one of the group's.
+    if (g.hasActive) {
+      EXPECT_NE(g.Active(), nullptr);
+    }
+  }
+  for (const auto& [kind, count] : perKind) EXPECT_LE(count, limits.maxGroups);
+  EXPECT_LE(model.events().size(), limits.maxEvents);
+  EXPECT_GT(model.droppedRouters(), 0u);
+  EXPECT_GT(model.droppedGroups(), 0u);
+  EXPECT_EQ(model.events().back().sequence + 1, model.nextSequence());
+}
+
+TEST(GroupModelBounds, DefaultsHoldSixteenRoutersAndDropTheStalest) {
+  GroupModel model;
+  HelloRecord h = Hello(RouterState::Listen, 1);
+  for (std::uint8_t i = 1; i <= 17; ++i) {
+    model.Heard("eth0", V4(10, 2, 0, i), h, i);
+  }
+  const StandbyGroup& g = model.GroupAt(0);
+  ASSERT_EQ(g.routers.size(), 16u);
+  EXPECT_EQ(g.droppedRouters, 1u);
+  EXPECT_EQ(g.Find(RouterId{V4(10, 2, 0, 1), false, {}}), nullptr)
+      << "the stalest router is the one dropped";
+  EXPECT_NE(g.Find(RouterId{V4(10, 2, 0, 17), false, {}}), nullptr);
+}
+
+TEST(GroupModelReplay, SameInputGivesTheSameEvents) {
+  auto run = [] {
+    GroupModel m;
+    std::int64_t t = 5000;
+    m.Heard("eth0", kA, Hello(RouterState::Active, 1), t);
+    m.Heard("eth0", kB, Hello(RouterState::Active, 1), t += 100);
+    for (int i = 0; i < 20; ++i) m.Tick(t += 1000);
+    std::vector<std::string> lines;
+    for (const Event& e : m.events()) {
+      lines.push_back(std::to_string(e.timeMs) + " " + Line(e));
+    }
+    return lines;
+  };
+  const auto first = run();
+  EXPECT_EQ(first, run());
+  EXPECT_GT(first.size(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Fuzzes the decoder of every form and the group model behind it: a script
+// of datagrams (any bytes, any channel, a few interfaces and sources),
+// clock steps and ticks, with the model's bounds and invariants checked
+// after every step.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "group_model.h"
+#include "hsrp_decoder.h"
+
+using namespace standora;
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+constexpr GroupLimits kLimits{8, 4, 64};
+
+void CheckModel(const GroupModel& m) {
+  std::map<std::tuple<std::string, int, Family>, std::size_t> perKind;
+  for (std::size_t i = 0; i < m.GroupCount(); ++i) {
+    const StandbyGroup& g = m.GroupAt(i);
+    Check(g.routers.size() <= kLimits.maxRouters);
+    Check(++perKind[{g.key.interface, g.key.version, g.key.family}] <=
+          kLimits.maxGroups);
+    if (i > 0) Check(GroupKeyView(m.GroupAt(i - 1).key) < GroupKeyView(g.key));
+    Check(m.RowOf(g.key) == static_cast<long>(i));
+    if (g.hasActive) Check(g.Active() != nullptr);
+    if (const Router* s = g.Standby()) Check(s->state == RouterState::Standby);
+  }
+  Check(m.events().size() <= kLimits.maxEvents);
+  if (!m.events().empty()) {
+    Check(m.events().back().sequence + 1 == m.nextSequence());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  GroupModel model(kLimits);
+  DecodedPacket packet;
+  std::int64_t now = 0;
+  const char* interfaces[] = {"eth0", "eth1"};
+
+  while (in.remaining_bytes() > 0) {
+    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+      case 0:
+        now += in.ConsumeIntegralInRange<std::int64_t>(0, 20'000);
+        model.Tick(now);
+        break;
+      case 1:
+        model.NoteInterface(interfaces[in.ConsumeBool()], in.ConsumeBool(),
+                            now);
+        break;
+      default: {
+        const auto channel =
+            static_cast<Channel>(in.ConsumeIntegralInRange<int>(0, 2));
+        const std::size_t length =
+            in.ConsumeIntegralInRange<std::size_t>(0, 300);
+        // Exactly as long as the datagram: a read past it is caught.
+        const std::vector<std::uint8_t> bytes =
+            in.ConsumeBytes<std::uint8_t>(length);
+        auto exact = std::make_unique<std::uint8_t[]>(bytes.size() + 1);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        DecodeHsrpPacket(bytes.empty() ? nullptr : exact.get(), bytes.size(),
+                         channel, packet);
+        if (packet.kind == DecodedPacket::Kind::Malformed) {
+          Check(packet.reason != Malformed::None && packet.hellos.empty());
+        } else {
+          Check(packet.reason == Malformed::None);
+        }
+        for (const HelloRecord& h : packet.hellos) {
+          Check(h.version == (channel == Channel::V1Ipv4 ? 1 : 2));
+          Check(h.virtualIp.family ==
+                (channel == Channel::V2Ipv6 ? Family::Ipv6 : Family::Ipv4));
+          Check(h.version == 2 || (h.group <= 255 && h.priority <= 255));
+          Check(h.group <= 4095);
+          Check(h.auth.text.size() <= 8);
+        }
+        const std::uint8_t last = in.ConsumeIntegral<std::uint8_t>();
+        const std::uint8_t wire[4] = {10, 0, 0,
+                                      static_cast<std::uint8_t>(last % 8)};
+        now += in.ConsumeIntegralInRange<std::int64_t>(0, 3000);
+        model.HeardPacket(interfaces[last & 1], IpAddress::V4(wire), packet,
+                          now);
+        break;
+      }
+    }
+    CheckModel(model);
+  }
+  return 0;
+}

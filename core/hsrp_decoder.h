@@ -36,6 +36,12 @@ enum class Channel : std::uint8_t {
   V2Ipv6,  // ff02::66, UDP 2029
 };
 
+// The group address and UDP port of each channel, and its name for people
+// ("version 1", "version 2 IPv4", "version 2 IPv6").
+IpAddress ChannelGroup(Channel channel);
+std::uint16_t ChannelPort(Channel channel);
+const char* ChannelName(Channel channel);
+
 // Why a datagram was rejected. Names are stable (counters are labelled with
 // them).
 enum class Malformed : std::uint8_t {

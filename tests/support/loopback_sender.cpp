@@ -32,11 +32,19 @@ LoopbackSender::~LoopbackSender() {
 }
 
 bool LoopbackSender::Send(const std::vector<std::uint8_t>& bytes) {
+  return SendTo(bytes, "224.0.0.2", 1985);
+}
+
+bool LoopbackSender::SendTo(const std::vector<std::uint8_t>& bytes,
+                            const char* destination, std::uint16_t port) {
   if (fd_ < 0) return false;
+  const std::uint32_t to = ntohl(inet_addr(destination));
+  // Only this machine: a loopback address or a group sent out through lo.
+  if (!IN_MULTICAST(to) && (to >> 24) != 127) return false;
   sockaddr_in group{};
   group.sin_family = AF_INET;
-  group.sin_port = htons(1985);
-  group.sin_addr.s_addr = inet_addr("224.0.0.2");
+  group.sin_port = htons(port);
+  group.sin_addr.s_addr = htonl(to);
   const ssize_t n = ::sendto(fd_, bytes.data(), bytes.size(), 0,
                              reinterpret_cast<sockaddr*>(&group), sizeof group);
   return n == static_cast<ssize_t>(bytes.size());

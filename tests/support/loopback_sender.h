@@ -18,6 +18,10 @@ class LoopbackSender {
 
   // Sends one datagram to 224.0.0.2:1985; true when it went out whole.
   bool Send(const std::vector<std::uint8_t>& bytes);
+  // Sends one datagram to `destination` (a multicast group, or an address
+  // of the loopback range), port `port`.
+  bool SendTo(const std::vector<std::uint8_t>& bytes, const char* destination,
+              std::uint16_t port);
   bool ok() const { return fd_ >= 0; }
 
  private:

@@ -1,0 +1,91 @@
+#include "group_listener.h"
+
+#include <cstring>
+
+namespace standora {
+namespace {
+
+constexpr std::size_t kLargestDatagram = 65536;
+
+}  // namespace
+
+std::string ChannelProblem(Channel channel, const std::string& what) {
+  return std::string(ChannelName(channel)) + ": " + what;
+}
+
+std::string ErrorWords(int code) {
+  return std::string(std::strerror(code)) + " (error " + std::to_string(code) +
+         ")";
+}
+
+GroupListener::GroupListener(platform::MulticastSockets& sockets)
+    : sockets_(sockets), buffer_(kLargestDatagram) {}
+
+GroupListener::~GroupListener() { Stop(); }
+
+void GroupListener::Start(const platform::InterfaceInfo& interface,
+                          const std::vector<Channel>& channels) {
+  Stop();
+  interfaceIndex_ = interface.index;
+  for (Channel channel : channels) {
+    ChannelStatus& s = channels_.emplace_back();
+    s.channel = channel;
+    if (ChannelGroup(channel).family == Family::Ipv6 &&
+        !interface.hasLinkLocal6) {
+      s.problem = ChannelProblem(
+          channel, "this interface has no IPv6 link-local address");
+      continue;
+    }
+    int error = 0;
+    platform::GroupEndpoint endpoint;
+    endpoint.group = ChannelGroup(channel);
+    endpoint.port = ChannelPort(channel);
+    endpoint.interfaceIndex = interface.index;
+    s.handle = sockets_.Open(endpoint, error);
+    if (s.handle < 0) {
+      s.problem =
+          ChannelProblem(channel, "cannot join " + ToText(endpoint.group) +
+                                      ": " + ErrorWords(error));
+    }
+  }
+}
+
+void GroupListener::Stop() {
+  for (const ChannelStatus& s : channels_) {
+    if (s.handle >= 0) sockets_.Close(s.handle);
+  }
+  channels_.clear();
+}
+
+std::size_t GroupListener::Drain(
+    std::size_t i, std::size_t limit,
+    const std::function<void(const ChannelDatagram&)>& sink) {
+  if (i >= channels_.size() || channels_[i].handle < 0) return 0;
+  ChannelStatus& s = channels_[i];
+  const IpAddress group = ChannelGroup(s.channel);
+  std::size_t read = 0;
+  while (read < limit) {
+    platform::GroupDatagram d;
+    d.data = buffer_.data();
+    d.capacity = buffer_.size();
+    int error = 0;
+    const int got = sockets_.Receive(s.handle, d, error);
+    if (got == 0) break;
+    if (got < 0) {
+      sockets_.Close(s.handle);
+      s.handle = -1;
+      s.problem = ChannelProblem(
+          s.channel, "receiving failed: " + ErrorWords(error) + "; stopped");
+      break;
+    }
+    ++read;
+    if (d.destination != group || d.interfaceIndex != interfaceIndex_) {
+      ++notForTheGroup_;
+      continue;
+    }
+    sink(ChannelDatagram{s.channel, d.data, d.length, d.source});
+  }
+  return read;
+}
+
+}  // namespace standora

@@ -1,0 +1,72 @@
+// The standby-group channels of one interface: a socket for each of the
+// given channels (version 1, version 2 over IPv4, version 2 over IPv6),
+// each joined on that interface only, and the reading of what they hear.
+// Only datagrams sent to the channel's group and come in on the interface
+// are handed on; nothing is shown in a box: a channel that cannot listen
+// says why in words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hsrp_decoder.h"
+#include "multicast_sockets.h"
+
+namespace standora {
+
+struct ChannelStatus {
+  Channel channel = Channel::V2Ipv4;
+  int handle = -1;      // -1 while not listening
+  std::string problem;  // why not, in words; empty while listening
+};
+
+// One datagram heard on a channel.
+struct ChannelDatagram {
+  Channel channel;
+  const std::uint8_t* data;
+  std::size_t length;
+  IpAddress source;
+};
+
+class GroupListener {
+ public:
+  explicit GroupListener(platform::MulticastSockets& sockets);
+  ~GroupListener();
+  GroupListener(const GroupListener&) = delete;
+  GroupListener& operator=(const GroupListener&) = delete;
+
+  // Opens `channels` on `interface`; one that cannot be opened is kept
+  // with its problem.
+  void Start(const platform::InterfaceInfo& interface,
+             const std::vector<Channel>& channels);
+  void Stop();
+
+  const std::vector<ChannelStatus>& channels() const { return channels_; }
+  // Reads the datagrams waiting on channel `i`, at most `limit`, and hands
+  // each one sent to the group on this interface to `sink`. A failed read
+  // closes the channel, whose problem then says why. Returns how many
+  // datagrams were read.
+  std::size_t Drain(std::size_t i, std::size_t limit,
+                    const std::function<void(const ChannelDatagram&)>& sink);
+
+  // Datagrams read but not handed on: not sent to the group, or not on
+  // this interface.
+  std::uint64_t notForTheGroup() const { return notForTheGroup_; }
+
+ private:
+  platform::MulticastSockets& sockets_;
+  std::vector<ChannelStatus> channels_;
+  unsigned interfaceIndex_ = 0;
+  std::vector<std::uint8_t> buffer_;  // any UDP datagram fits
+  std::uint64_t notForTheGroup_ = 0;
+};
+
+// "version 2 IPv6: no link-local address on this interface" and the like.
+std::string ChannelProblem(Channel channel, const std::string& what);
+// What the system's error code `code` means, with the code.
+std::string ErrorWords(int code);
+
+}  // namespace standora

@@ -1,0 +1,184 @@
+#include "linux_multicast_sockets.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+using standora::Family;
+using standora::IpAddress;
+
+constexpr int kReceiveBuffer = 1 << 20;  // bytes asked for; the system caps
+
+// The system's error code, the descriptor closed.
+int Failed(int fd, int& error) {
+  error = errno;
+  ::close(fd);
+  return -1;
+}
+
+InterfaceInfo& Entry(std::vector<InterfaceInfo>& list, const ifaddrs& i) {
+  for (InterfaceInfo& e : list) {
+    if (e.name == i.ifa_name) return e;
+  }
+  InterfaceInfo& e = list.emplace_back();
+  e.name = i.ifa_name;
+  e.index = ::if_nametoindex(i.ifa_name);
+  return e;
+}
+
+}  // namespace
+
+LinuxMulticastSockets::~LinuxMulticastSockets() {
+  for (const auto& [fd, family] : open_) ::close(fd);
+}
+
+std::vector<InterfaceInfo> LinuxMulticastSockets::Interfaces(int& error) {
+  std::vector<InterfaceInfo> list;
+  ifaddrs* all = nullptr;
+  if (::getifaddrs(&all) != 0) {
+    error = errno;
+    return list;
+  }
+  for (const ifaddrs* i = all; i != nullptr; i = i->ifa_next) {
+    InterfaceInfo& e = Entry(list, *i);
+    e.up = (i->ifa_flags & IFF_UP) != 0;
+    e.loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
+    if (i->ifa_addr == nullptr) continue;
+    if (i->ifa_addr->sa_family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+      e.ipv4.push_back(IpAddress::V4(
+          reinterpret_cast<const std::uint8_t*>(&in->sin_addr.s_addr)));
+    } else if (i->ifa_addr->sa_family == AF_INET6) {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(i->ifa_addr);
+      if (IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr)) e.hasLinkLocal6 = true;
+    }
+  }
+  ::freeifaddrs(all);
+  return list;
+}
+
+int LinuxMulticastSockets::Open(const GroupEndpoint& endpoint, int& error) {
+  const bool v6 = endpoint.group.family == Family::Ipv6;
+  const int fd = ::socket(v6 ? AF_INET6 : AF_INET,
+                          SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  const int on = 1, off = 0;
+  // Shared with other monitors on this machine.
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+    return Failed(fd, error);
+  }
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer,
+               sizeof kReceiveBuffer);
+  if (v6) {
+    sockaddr_in6 local{};
+    local.sin6_family = AF_INET6;
+    local.sin6_port = htons(endpoint.port);
+    std::memcpy(&local.sin6_addr, endpoint.group.bytes.data(), 16);
+    local.sin6_scope_id = endpoint.interfaceIndex;
+    ipv6_mreq join{};
+    std::memcpy(&join.ipv6mr_multiaddr, endpoint.group.bytes.data(), 16);
+    join.ipv6mr_interface = endpoint.interfaceIndex;
+    if (::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0 ||
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_ALL, &off, sizeof off) !=
+            0 ||
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_RECVPKTINFO, &on, sizeof on) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_JOIN_GROUP, &join, sizeof join) !=
+            0) {
+      return Failed(fd, error);
+    }
+  } else {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(endpoint.port);
+    std::memcpy(&local.sin_addr, endpoint.group.bytes.data(), 4);
+    ip_mreqn join{};
+    std::memcpy(&join.imr_multiaddr, endpoint.group.bytes.data(), 4);
+    join.imr_ifindex = static_cast<int>(endpoint.interfaceIndex);
+    if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off) != 0 ||
+        ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) !=
+            0) {
+      return Failed(fd, error);
+    }
+  }
+  open_[fd] = endpoint.group.family;
+  return fd;
+}
+
+int LinuxMulticastSockets::Descriptor(int handle) const {
+  return open_.count(handle) != 0 ? handle : -1;
+}
+
+int LinuxMulticastSockets::Receive(int handle, GroupDatagram& out, int& error) {
+  const auto it = open_.find(handle);
+  if (it == open_.end()) {
+    error = EBADF;
+    return -1;
+  }
+  sockaddr_storage from{};
+  iovec iov{out.data, out.capacity};
+  alignas(cmsghdr) char
+      control[CMSG_SPACE(sizeof(in6_pktinfo)) + CMSG_SPACE(sizeof(in_pktinfo))];
+  msghdr msg{};
+  msg.msg_name = &from;
+  msg.msg_namelen = sizeof from;
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  const ssize_t n = ::recvmsg(handle, &msg, 0);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    error = errno;
+    return -1;
+  }
+  out.length = std::min(static_cast<std::size_t>(n), out.capacity);
+  out.truncated = (msg.msg_flags & MSG_TRUNC) != 0;
+  out.destination = IpAddress();
+  out.interfaceIndex = 0;
+  if (from.ss_family == AF_INET6) {
+    const auto* s = reinterpret_cast<const sockaddr_in6*>(&from);
+    out.source = IpAddress::V6(s->sin6_addr.s6_addr);
+  } else {
+    const auto* s = reinterpret_cast<const sockaddr_in*>(&from);
+    out.source = IpAddress::V4(
+        reinterpret_cast<const std::uint8_t*>(&s->sin_addr.s_addr));
+  }
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr;
+       c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+      in_pktinfo info;
+      std::memcpy(&info, CMSG_DATA(c), sizeof info);
+      out.destination = IpAddress::V4(
+          reinterpret_cast<const std::uint8_t*>(&info.ipi_addr.s_addr));
+      out.interfaceIndex = static_cast<unsigned>(info.ipi_ifindex);
+    } else if (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_PKTINFO) {
+      in6_pktinfo info;
+      std::memcpy(&info, CMSG_DATA(c), sizeof info);
+      out.destination = IpAddress::V6(info.ipi6_addr.s6_addr);
+      out.interfaceIndex = info.ipi6_ifindex;
+    }
+  }
+  return 1;
+}
+
+void LinuxMulticastSockets::Close(int handle) {
+  if (open_.erase(handle) != 0) ::close(handle);
+}
+
+}  // namespace platform

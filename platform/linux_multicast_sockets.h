@@ -1,0 +1,32 @@
+// The standby-group sockets over Linux's own: unprivileged UDP sockets
+// bound to the group's address and port (so only datagrams sent to the
+// group are delivered), joined on one interface by its index, with
+// IP_MULTICAST_ALL off and the packet information (destination, interface)
+// of every datagram.
+#pragma once
+
+#include <map>
+
+#include "multicast_sockets.h"
+
+namespace platform {
+
+class LinuxMulticastSockets : public MulticastSockets {
+ public:
+  LinuxMulticastSockets() = default;
+  ~LinuxMulticastSockets() override;
+  LinuxMulticastSockets(const LinuxMulticastSockets&) = delete;
+  LinuxMulticastSockets& operator=(const LinuxMulticastSockets&) = delete;
+
+  std::vector<InterfaceInfo> Interfaces(int& error) override;
+  int Open(const GroupEndpoint& endpoint, int& error) override;
+  int Descriptor(int handle) const override;
+  int Receive(int handle, GroupDatagram& out, int& error) override;
+  void Close(int handle) override;
+
+ private:
+  // Handles are the descriptors themselves.
+  std::map<int, standora::Family> open_;
+};
+
+}  // namespace platform

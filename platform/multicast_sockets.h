@@ -1,0 +1,63 @@
+// The sockets service for the standby-group channels: sockets joined to one
+// multicast group on one interface, read without blocking, each datagram
+// with the address it was sent to and the interface it came in on; and the
+// list of this machine's interfaces. Plain C++ (no Qt), so the headless
+// probe uses it as the windows do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ip_address.h"
+
+namespace platform {
+
+struct InterfaceInfo {
+  std::string name;
+  unsigned index = 0;  // the system's interface index
+  bool up = false;
+  bool loopback = false;
+  std::vector<standora::IpAddress> ipv4;
+  bool hasLinkLocal6 = false;  // an fe80::/10 address
+};
+
+struct GroupEndpoint {
+  standora::IpAddress group;  // its family chooses IPv4 or IPv6
+  std::uint16_t port = 0;
+  unsigned interfaceIndex = 0;
+};
+
+struct GroupDatagram {
+  std::uint8_t* data = nullptr;  // filled by Receive, `capacity` bytes
+  std::size_t capacity = 0;
+  std::size_t length = 0;  // bytes stored
+  bool truncated = false;  // the datagram was longer than `capacity`
+  standora::IpAddress source;
+  standora::IpAddress destination;  // as the IP header had it
+  unsigned interfaceIndex = 0;      // where it came in
+};
+
+class MulticastSockets {
+ public:
+  virtual ~MulticastSockets() = default;
+
+  // This machine's interfaces; empty with `error` set when they cannot be
+  // read.
+  virtual std::vector<InterfaceInfo> Interfaces(int& error) = 0;
+  // A socket bound to the group's port that has joined the group on the
+  // interface and hears nothing else (no other group, no other interface's
+  // traffic for the group). A handle (0 or more), or -1 with `error` set
+  // to the system's error code.
+  virtual int Open(const GroupEndpoint& endpoint, int& error) = 0;
+  // A descriptor that polls readable while a datagram waits.
+  virtual int Descriptor(int handle) const = 0;
+  // 1: one datagram read into `out`; 0: none waits; -1: failed, `error`
+  // set.
+  virtual int Receive(int handle, GroupDatagram& out, int& error) = 0;
+  // Leaves the group and closes. Unknown handles are ignored.
+  virtual void Close(int handle) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+// The standby-group sockets over the system's own, on loopback: joined on
+// lo, they hear what is sent to their group there and nothing sent to
+// another group or to this machine's own address.
+#include "linux_multicast_sockets.h"
+
+#include <gtest/gtest.h>
+#include <net/if.h>
+#include <poll.h>
+
+#include "hsrp_decoder.h"
+#include "hsrp_forms.h"
+#include "loopback_sender.h"
+
+namespace {
+
+using namespace standora;
+
+bool Readable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, ms) == 1;
+}
+
+class LoopbackGroups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lo = ::if_nametoindex("lo");
+    ASSERT_NE(lo, 0u);
+    ASSERT_TRUE(sender.ok());
+  }
+  int Join(Channel channel) {
+    int error = 0;
+    platform::GroupEndpoint e{ChannelGroup(channel), ChannelPort(channel), lo};
+    const int h = sockets.Open(e, error);
+    EXPECT_GE(h, 0) << ErrorText(error);
+    return h;
+  }
+  static std::string ErrorText(int code) { return std::to_string(code); }
+
+  unsigned lo = 0;
+  platform::LinuxMulticastSockets sockets;
+  testing_support::LoopbackSender sender{"127.0.0.1"};
+  std::uint8_t buffer[2048];
+};
+
+TEST_F(LoopbackGroups, HearsItsGroupWithDestinationAndInterface) {
+  const int v2 = Join(Channel::V2Ipv4);
+  ASSERT_GE(v2, 0);
+  const auto hello = testing_support::GroupStateTlv({});
+  // Not to the group: to this machine's own address, and to another group.
+  ASSERT_TRUE(sender.SendTo(hello, "127.0.0.1", 1985));
+  ASSERT_TRUE(sender.SendTo(hello, "224.0.0.2", 1985));
+  ASSERT_TRUE(sender.SendTo(hello, "224.0.0.102", 1985));
+
+  ASSERT_TRUE(Readable(sockets.Descriptor(v2), 2000));
+  platform::GroupDatagram d;
+  d.data = buffer;
+  d.capacity = sizeof buffer;
+  int error = 0;
+  ASSERT_EQ(sockets.Receive(v2, d, error), 1) << error;
+  EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + d.length), hello);
+  EXPECT_FALSE(d.truncated);
+  EXPECT_EQ(ToText(d.source), "127.0.0.1");
+  EXPECT_EQ(ToText(d.destination), "224.0.0.102");
+  EXPECT_EQ(d.interfaceIndex, lo);
+  // Nothing else came: the unicast and the other group stayed out.
+  EXPECT_FALSE(Readable(sockets.Descriptor(v2), 300));
+  EXPECT_EQ(sockets.Receive(v2, d, error), 0);
+  sockets.Close(v2);
+  EXPECT_EQ(sockets.Descriptor(v2), -1);
+}
+
+TEST_F(LoopbackGroups, TwoListenersOnOneMachineEachHearEveryHello) {
+  const int a = Join(Channel::V2Ipv4);
+  const int b = Join(Channel::V2Ipv4);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  ASSERT_TRUE(
+      sender.SendTo(testing_support::GroupStateTlv({}), "224.0.0.102", 1985));
+  for (int h : {a, b}) {
+    ASSERT_TRUE(Readable(sockets.Descriptor(h), 2000));
+    platform::GroupDatagram d;
+    d.data = buffer;
+    d.capacity = sizeof buffer;
+    int error = 0;
+    EXPECT_EQ(sockets.Receive(h, d, error), 1);
+  }
+}
+
+TEST_F(LoopbackGroups, AFailedJoinGivesTheSystemsCode) {
+  int error = 0;
+  platform::GroupEndpoint e{ChannelGroup(Channel::V2Ipv4), 1985, 999999};
+  EXPECT_EQ(sockets.Open(e, error), -1);
+  EXPECT_EQ(error, ENODEV);
+  platform::GroupDatagram d;
+  EXPECT_EQ(sockets.Receive(12345, d, error), -1);
+  EXPECT_EQ(error, EBADF);
+}
+
+TEST_F(LoopbackGroups, InterfacesListLoopbackWithItsAddress) {
+  int error = 0;
+  const auto list = sockets.Interfaces(error);
+  bool found = false;
+  for (const auto& i : list) {
+    if (i.name != "lo") continue;
+    found = true;
+    EXPECT_EQ(i.index, lo);
+    EXPECT_TRUE(i.loopback);
+    ASSERT_FALSE(i.ipv4.empty());
+    EXPECT_EQ(ToText(i.ipv4[0]), "127.0.0.1");
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "fake_multicast_sockets.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace testing_support {
+
+FakeMulticastSockets::~FakeMulticastSockets() {
+  for (const auto& [fd, s] : sockets_) ::close(fd);
+}
+
+std::vector<platform::InterfaceInfo> FakeMulticastSockets::Interfaces(
+    int& error) {
+  if (interfacesError) {
+    error = *interfacesError;
+    return {};
+  }
+  return interfaces;
+}
+
+int FakeMulticastSockets::Open(const platform::GroupEndpoint& endpoint,
+                               int& error) {
+  const auto fail = openError.find(endpoint.group.family);
+  if (fail != openError.end()) {
+    error = fail->second;
+    return -1;
+  }
+  const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_SEMAPHORE | EFD_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  sockets_[fd].endpoint = endpoint;
+  opened.push_back(endpoint);
+  return fd;
+}
+
+bool FakeMulticastSockets::Deliver(const standora::IpAddress& group,
+                                   Datagram d) {
+  for (auto& [fd, s] : sockets_) {
+    if (s.endpoint.group != group) continue;
+    s.waiting.push_back(std::move(d));
+    const std::uint64_t one = 1;
+    return ::write(fd, &one, sizeof one) == sizeof one;
+  }
+  return false;
+}
+
+int FakeMulticastSockets::Descriptor(int handle) const {
+  return sockets_.count(handle) != 0 ? handle : -1;
+}
+
+int FakeMulticastSockets::Receive(int handle, platform::GroupDatagram& out,
+                                  int& error) {
+  const auto it = sockets_.find(handle);
+  if (it == sockets_.end()) {
+    error = EBADF;
+    return -1;
+  }
+  if (receiveError) {
+    error = *receiveError;
+    return -1;
+  }
+  Socket& s = it->second;
+  if (s.waiting.empty()) return 0;
+  std::uint64_t count = 0;
+  if (::read(handle, &count, sizeof count) != sizeof count) {
+    error = errno;
+    return -1;
+  }
+  const Datagram d = std::move(s.waiting.front());
+  s.waiting.pop_front();
+  out.length = std::min(d.bytes.size(), out.capacity);
+  out.truncated = d.bytes.size() > out.capacity;
+  if (out.length != 0) std::memcpy(out.data, d.bytes.data(), out.length);
+  out.source = d.source;
+  out.destination = d.destination;
+  out.interfaceIndex = d.interfaceIndex;
+  return 1;
+}
+
+void FakeMulticastSockets::Close(int handle) {
+  const auto it = sockets_.find(handle);
+  if (it == sockets_.end()) return;
+  ::close(handle);
+  sockets_.erase(it);
+  closed.push_back(handle);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,55 @@
+// A standby-group sockets service for tests: scripted interfaces, any call
+// failing with a chosen code, scripted datagrams, and a real descriptor per
+// socket (an eventfd) that polls readable while datagrams wait, so a socket
+// notifier or poll works over it as over the real one.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "multicast_sockets.h"
+
+namespace testing_support {
+
+class FakeMulticastSockets : public platform::MulticastSockets {
+ public:
+  struct Datagram {
+    std::vector<std::uint8_t> bytes;
+    standora::IpAddress source;
+    standora::IpAddress destination;
+    unsigned interfaceIndex = 0;
+  };
+
+  ~FakeMulticastSockets() override;
+
+  std::vector<platform::InterfaceInfo> interfaces;
+  // Codes the next calls fail with, per family for Open.
+  std::optional<int> interfacesError;
+  std::map<standora::Family, int> openError;
+  std::optional<int> receiveError;
+
+  // Queues a datagram on the socket open for `group`; false when none is.
+  bool Deliver(const standora::IpAddress& group, Datagram d);
+
+  std::vector<platform::GroupEndpoint> opened;  // every successful Open
+  std::vector<int> closed;
+  std::size_t openNow() const { return sockets_.size(); }
+
+  std::vector<platform::InterfaceInfo> Interfaces(int& error) override;
+  int Open(const platform::GroupEndpoint& endpoint, int& error) override;
+  int Descriptor(int handle) const override;
+  int Receive(int handle, platform::GroupDatagram& out, int& error) override;
+  void Close(int handle) override;
+
+ private:
+  struct Socket {
+    platform::GroupEndpoint endpoint;
+    std::deque<Datagram> waiting;
+  };
+  // Keyed by the eventfd, which is also the handle.
+  std::map<int, Socket> sockets_;
+};
+
+}  // namespace testing_support

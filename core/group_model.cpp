@@ -289,6 +289,7 @@ void GroupModel::Clear() {
   byVip_.clear();
   groupCounts_.clear();
   events_.clear();
+  ++generation_;
   ++layoutRevision_;
   ++revision_;
 }

@@ -66,6 +66,8 @@ class GroupModel {
   std::uint64_t revision() const { return revision_; }
   // Grows when a group is added or all are forgotten.
   std::uint64_t layoutRevision() const { return layoutRevision_; }
+  // Grows when all are forgotten (Clear): groups held before are gone.
+  std::uint64_t generation() const { return generation_; }
 
   // Counters since the model began.
   std::uint64_t hellos() const { return hellos_; }
@@ -107,6 +109,7 @@ class GroupModel {
   std::uint64_t nextSequence_ = 0;
   std::uint64_t revision_ = 0;
   std::uint64_t layoutRevision_ = 0;
+  std::uint64_t generation_ = 0;
   std::uint64_t hellos_ = 0;
   std::uint64_t advertisements_ = 0;
   std::uint64_t malformed_[kMalformedKinds] = {};

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "Groups_dlg.h"
 #include "Main.h"
 #include "application.h"
 #include "frame_pacer.h"
@@ -76,6 +77,7 @@ TfrmTracking::TfrmTracking(standora::MonitorState& state, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(lvState);
+  AddStandbyGroupsAction(this);
 }
 
 TfrmTracking::~TfrmTracking() {

@@ -15,11 +15,13 @@
 #include <algorithm>
 
 #include "Details_dlg.h"
+#include "Groups_dlg.h"
 #include "application.h"
 #include "combo_interface_box.h"
 #include "display_text.h"
 #include "frame_pacer.h"
 #include "frame_watch.h"
+#include "group_reception.h"
 #include "hint_bar.h"
 #include "link_label.h"
 #include "socket_notify_event.h"
@@ -67,6 +69,7 @@ TfrmMain::TfrmMain(Services services, QWidget* parent)
   setPalette(p);
   setAutoFillBackground(true);
 
+  groups_ = new GroupReception(services_.groupSockets, this);
   BuildControls();
   FormCreate();
 }
@@ -226,6 +229,7 @@ void TfrmMain::BuildControls() {
   }
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
   Label7->onClick = [this] { Label7Click(); };
+  AddStandbyGroupsAction(this);
 }
 
 void TfrmMain::UpdateRadioTabStops() {
@@ -265,7 +269,8 @@ void TfrmMain::ShowPanel(bool now) {
 
 bool TfrmMain::framePending() const {
   return panelPacer_->waiting() ||
-         (frmTracking != nullptr && frmTracking->framePending());
+         (frmTracking != nullptr && frmTracking->framePending()) ||
+         (frmGroups != nullptr && frmGroups->framePending());
 }
 
 void TfrmMain::SetPanelFields() {
@@ -291,11 +296,13 @@ void TfrmMain::btnStartClick() {
     if (frmTracking != nullptr) frmTracking->ClearList();
   }
   SetReceiving(true);
+  groups_->Start(cbxIf->currentText().toStdString());
   listener_.StartReception(cbxIf->currentText().toStdString(), this);
 }
 
 void TfrmMain::StopSequence() {
   listener_.StopReception();
+  groups_->Stop();
   monitor_.ResetCounter();
   SetReceiving(false);
 }
@@ -377,6 +384,8 @@ void TfrmMain::HandleNotification(platform::Socket socket) {
   if (socket != listener_.ListenSocket) return;
   standora::ReceivedDatagram d;
   if (!listener_.ReadMessage(d)) return;
+  // Every hello goes to the groups, whatever the report filter.
+  groups_->HeardV1(d.buffer.data(), d.length, d.source);
 
   standora::DatagramEffect effect;
   {

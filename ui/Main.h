@@ -12,6 +12,7 @@
 #include "interface_list.h"
 #include "message_box.h"
 #include "monitor_state.h"
+#include "multicast_sockets.h"
 #include "shell.h"
 #include "socket_layer.h"
 
@@ -24,6 +25,7 @@ class QRadioButton;
 class QStatusBar;
 class LinkLabel;
 class FramePacer;
+class GroupReception;
 
 // The operating system's services the window works with.
 struct Services {
@@ -32,6 +34,9 @@ struct Services {
   platform::Dialogs& dialogs;
   platform::Shell& shell;
   std::function<platform::TimeOfDay()> clock = platform::LocalTimeOfDay;
+  // The standby-group channels; without them only version 1 groups are
+  // heard.
+  platform::MulticastSockets* groupSockets = nullptr;
 };
 
 class TfrmMain : public QWidget {
@@ -74,6 +79,8 @@ class TfrmMain : public QWidget {
   standora::MonitorState& trackingRows() { return monitor_; }
   const standora::HsrpListener& listener() const { return listener_; }
   const standora::InterfaceList& interfaces() const { return interfaces_; }
+  // The standby groups heard while receiving, for the Standby Groups window.
+  GroupReception& groupReception() { return *groups_; }
   // Something read has yet to be shown (it will be within a frame).
   bool framePending() const;
   // Deepest nesting of socket notification handlers seen so far.
@@ -100,6 +107,7 @@ class TfrmMain : public QWidget {
   standora::HsrpListener listener_;
   standora::InterfaceList interfaces_;
   FramePacer* panelPacer_ = nullptr;
+  GroupReception* groups_ = nullptr;
 
   // The event loop level at which a notification is being handled, -1
   // when none is.

@@ -3,9 +3,11 @@
 #include <exception>
 
 #include "Details_dlg.h"
+#include "Groups_dlg.h"
 #include "Main.h"
 #include "application.h"
 #include "desktop_shell.h"
+#include "linux_multicast_sockets.h"
 #include "linux_socket_layer.h"
 #include "qt_dialogs.h"
 #include "qt_message_box.h"
@@ -22,16 +24,20 @@ int main(int argc, char** argv) {
   app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
 
   platform::LinuxSocketLayer sockets;
+  platform::LinuxMulticastSockets groupSockets;
   platform::QtMessageBoxes boxes;
   platform::QtDialogs dialogs(kApplicationTitle);
   platform::DesktopShell shell;
   app.SetDialogs(&dialogs);
 
   try {
-    TfrmMain main(Services{sockets, boxes, dialogs, shell});
+    TfrmMain main(Services{sockets, boxes, dialogs, shell,
+                           platform::LocalTimeOfDay, &groupSockets});
     frmMain = &main;
     TfrmTracking tracking(main.trackingRows());
     frmTracking = &tracking;
+    TfrmGroups groups(main.groupReception());
+    frmGroups = &groups;
     main.show();
     app.exec();
   } catch (const std::exception& e) {

@@ -36,6 +36,12 @@ class FakeMulticastSockets : public platform::MulticastSockets {
   std::vector<platform::GroupEndpoint> opened;  // every successful Open
   std::vector<int> closed;
   std::size_t openNow() const { return sockets_.size(); }
+  // Datagrams delivered and not yet read.
+  std::size_t waiting() const {
+    std::size_t n = 0;
+    for (const auto& [fd, s] : sockets_) n += s.waiting.size();
+    return n;
+  }
 
   std::vector<platform::InterfaceInfo> Interfaces(int& error) override;
   int Open(const platform::GroupEndpoint& endpoint, int& error) override;

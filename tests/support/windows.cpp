@@ -8,18 +8,23 @@
 namespace testing_support {
 
 Windows::Windows(platform::SocketLayer& sockets,
-                 std::function<platform::TimeOfDay()> clock) {
+                 std::function<platform::TimeOfDay()> clock,
+                 platform::MulticastSockets* groupSockets) {
   main = std::make_unique<TfrmMain>(
-      Services{sockets, boxes, dialogs, shell, std::move(clock)});
+      Services{sockets, boxes, dialogs, shell, std::move(clock),
+               groupSockets != nullptr ? groupSockets : &fakeGroupSockets});
   frmMain = main.get();
   tracking = std::make_unique<TfrmTracking>(main->trackingRows());
   frmTracking = tracking.get();
+  groups = std::make_unique<TfrmGroups>(main->groupReception());
+  frmGroups = groups.get();
   if (auto* app = dynamic_cast<Application*>(qApp)) app->SetDialogs(&dialogs);
   main->show();
 }
 
 Windows::~Windows() {
   if (auto* app = dynamic_cast<Application*>(qApp)) app->SetDialogs(nullptr);
+  groups.reset();
   tracking.reset();
   main.reset();
 }

@@ -5,18 +5,23 @@
 #include <memory>
 
 #include "Details_dlg.h"
+#include "Groups_dlg.h"
 #include "Main.h"
 #include "fake_dialogs.h"
 #include "fake_message_boxes.h"
+#include "fake_multicast_sockets.h"
 
 namespace testing_support {
 
 class Windows {
  public:
-  // Shown; `clock` as the main window takes it (default: the local time).
+  // Shown; `clock` as the main window takes it (default: the local time);
+  // the standby-group channels over `groupSockets`, or over the test double
+  // `fakeGroupSockets` without.
   explicit Windows(
       platform::SocketLayer& sockets,
-      std::function<platform::TimeOfDay()> clock = platform::LocalTimeOfDay);
+      std::function<platform::TimeOfDay()> clock = platform::LocalTimeOfDay,
+      platform::MulticastSockets* groupSockets = nullptr);
   ~Windows();
 
   // Receive on 127.0.0.1 only: never on the machine's real interface.
@@ -25,8 +30,10 @@ class Windows {
   FakeMessageBoxes boxes;
   FakeDialogs dialogs;
   FakeShell shell;
+  FakeMulticastSockets fakeGroupSockets;
   std::unique_ptr<TfrmMain> main;
   std::unique_ptr<TfrmTracking> tracking;
+  std::unique_ptr<TfrmGroups> groups;
 };
 
 // Runs a Qt Test object under the program's own application object,

@@ -1,0 +1,407 @@
+// The Standby Groups window driven as a user drives it: version 1 hellos
+// through the main window's socket, version 2 over IPv4 and IPv6 through
+// the standby-group channels, both over their test doubles.
+#include <QAccessible>
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTreeView>
+#include <QtTest>
+
+#include "Groups_dlg.h"
+#include "Main.h"
+#include "address.h"
+#include "application.h"
+#include "fake_multicast_sockets.h"
+#include "fake_socket_layer.h"
+#include "group_reception.h"
+#include "hsrp_forms.h"
+#include "windows.h"
+
+using namespace testing_support;
+using standora::Channel;
+using standora::ChannelGroup;
+
+namespace {
+
+constexpr unsigned kEth0 = 2;
+
+struct Sockets {
+  FakeSocketLayer v1;
+  FakeMulticastSockets channels;
+  explicit Sockets(bool linkLocal) {
+    v1.SetHostAddresses({"10.0.0.5"});
+    platform::InterfaceInfo eth0;
+    eth0.name = "eth0";
+    eth0.index = kEth0;
+    eth0.up = true;
+    const std::uint8_t own[4] = {10, 0, 0, 5};
+    eth0.ipv4 = {standora::IpAddress::V4(own)};
+    eth0.hasLinkLocal6 = linkLocal;
+    channels.interfaces = {eth0};
+  }
+};
+
+struct Program : Sockets, Windows {
+  explicit Program(bool linkLocal = true)
+      : Sockets(linkLocal), Windows(v1, platform::LocalTimeOfDay, &channels) {}
+
+  void Start() { QTest::mouseClick(main->btnStart, Qt::LeftButton); }
+  void SendV1(const Bytes& bytes, const char* from) {
+    v1.Deliver(bytes, platform::InetAddr(from));
+  }
+  void SendV2(Channel channel, const Bytes& bytes,
+              const standora::IpAddress& from) {
+    FakeMulticastSockets::Datagram d;
+    d.bytes = bytes;
+    d.source = from;
+    d.destination = ChannelGroup(channel);
+    d.interfaceIndex = kEth0;
+    QVERIFY(channels.Deliver(ChannelGroup(channel), d));
+  }
+  [[nodiscard]] bool Settle() {
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+      QCoreApplication::processEvents();
+      if (v1.queued() == 0 && channels.waiting() == 0 &&
+          !main->framePending()) {
+        return true;
+      }
+    }
+    return false;
+  }
+  QString Cell(QTableView* view, int row, int column) const {
+    return view->model()->index(row, column).data().toString();
+  }
+  QStringList Row(int row) const {
+    QStringList texts;
+    for (int c = 0; c < windows().groups->tvGroups->model()->columnCount();
+         ++c) {
+      texts << Cell(windows().groups->tvGroups, row, c);
+    }
+    return texts;
+  }
+  const Windows& windows() const { return *this; }
+};
+
+#define SETTLE(p) QVERIFY2((p).Settle(), "datagrams left unread or unshown")
+
+standora::IpAddress LinkLocalAddress(std::uint8_t last) {
+  return standora::IpAddress::V6(testing_support::LinkLocal(last).data());
+}
+
+Bytes V1Hello(std::uint8_t state, std::uint8_t priority) {
+  V1Fields f;
+  f.state = state;
+  f.priority = priority;
+  f.group = 10;
+  f.auth = "s3cret";
+  f.vip = {10, 0, 0, 1};
+  return V1(f);
+}
+
+Bytes V2Hello(std::uint8_t ipVersion, std::uint8_t opcode, std::uint8_t state,
+              std::uint32_t priority, std::uint8_t idLast,
+              std::uint32_t helloMs = 3000, std::uint32_t holdMs = 10000) {
+  V2Fields f;
+  f.ipVersion = ipVersion;
+  f.opcode = opcode;
+  f.state = state;
+  f.priority = priority;
+  f.group = 20;
+  f.identifier[5] = idLast;
+  f.helloMs = helloMs;
+  f.holdMs = holdMs;
+  if (ipVersion == 6) {
+    f.vip = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  } else {
+    f.vip = {10, 0, 0, 20};
+  }
+  return GroupStateTlv(f);
+}
+
+}  // namespace
+
+class GroupsWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void openedFromBothWindows();
+  void everyVersionAndFamilyInOneTable();
+  void failoverByCoupAndBackOverIpv6();
+  void twoActiveStandsOutAndClears();
+  void channelsThatCannotListenSayWhyWithoutABox_data();
+  void channelsThatCannotListenSayWhyWithoutABox();
+  void stopClosesTheChannelsAndStartForgets();
+  void closedWindowFollowsNothing();
+  void routersOfTheSelectedGroup();
+  void screenReadersReadTheTable();
+};
+
+void GroupsWindowTest::openedFromBothWindows() {
+  Program p;
+  const QSize mainSize = p.main->size();
+  QVERIFY(!p.groups->isVisible());
+  for (QWidget* w : {static_cast<QWidget*>(p.main.get()),
+                     static_cast<QWidget*>(p.tracking.get())}) {
+    p.groups->hide();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(w->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction* action = w->findChild<QAction*>("actStandbyGroups");
+    QVERIFY(action != nullptr);
+    QCOMPARE(action->text(), QString("Standby Groups…"));
+    QVERIFY(w->actions().contains(action));
+    QTest::keyClick(w, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(p.groups->isVisible());
+    QCOMPARE(p.groups->windowTitle(), QString("Standby Groups"));
+  }
+  QCOMPARE(p.main->size(), mainSize);
+}
+
+void GroupsWindowTest::everyVersionAndFamilyInOneTable() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  // The report filter leaves standby hellos out of the panel and the log;
+  // the groups hear them all the same.
+  p.main->rbActive->click();
+  p.SendV1(V1Hello(16, 110), "10.0.0.2");
+  p.SendV1(V1Hello(8, 100), "10.0.0.3");
+  const std::uint8_t a[4] = {10, 0, 0, 2}, b[4] = {10, 0, 0, 3};
+  p.SendV2(Channel::V2Ipv4, V2Hello(4, 0, 6, 120, 1),
+           standora::IpAddress::V4(a));
+  p.SendV2(Channel::V2Ipv4, V2Hello(4, 0, 5, 110, 2),
+           standora::IpAddress::V4(b));
+  p.SendV2(Channel::V2Ipv6, V2Hello(6, 0, 6, 120, 1), LinkLocalAddress(2));
+  SETTLE(p);
+  QCOMPARE(p.main->stCycle->text(), QString("1"));
+
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 3);
+  const QStringList header = [&] {
+    QStringList h;
+    auto* m = p.groups->tvGroups->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+      h << m->headerData(c, Qt::Horizontal).toString();
+    }
+    return h;
+  }();
+  QCOMPARE(header, (QStringList{"Interface", "Version", "Group", "Virtual IP",
+                                "Active", "Standby", "Routers", "Hello", "Hold",
+                                "Auth", "Last heard", "Problems"}));
+  QStringList first = p.Row(0);
+  first[10] = "";  // the age moves on
+  QCOMPARE(first, (QStringList{"eth0", "1", "10", "10.0.0.1", "10.0.0.2",
+                               "10.0.0.3", "10.0.0.2, 10.0.0.3", "3 s", "10 s",
+                               "text \"s3cret\"", "", ""}));
+  QCOMPARE(p.Row(1).mid(0, 7),
+           (QStringList{"eth0", "2", "20", "10.0.0.20", "10.0.0.2", "10.0.0.3",
+                        "10.0.0.2, 10.0.0.3"}));
+  // A lone active router: no standby yet (not yet a problem).
+  QCOMPARE(p.Row(2).mid(0, 7),
+           (QStringList{"eth0", "2 IPv6", "20", "2001:db8::1", "fe80::2", "",
+                        "fe80::2"}));
+  QVERIFY(p.Row(2)[10].endsWith(" s ago"));
+}
+
+void GroupsWindowTest::failoverByCoupAndBackOverIpv6() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  const auto r1 = LinkLocalAddress(1), r2 = LinkLocalAddress(2);
+  p.SendV2(Channel::V2Ipv6, V2Hello(6, 0, 6, 100, 1), r1);
+  p.SendV2(Channel::V2Ipv6, V2Hello(6, 0, 5, 90, 2), r2);
+  SETTLE(p);
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 4), QString("fe80::1"));
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 5), QString("fe80::2"));
+
+  // fe80::2 takes over by a coup, fe80::1 resigns and stands by.
+  p.SendV2(Channel::V2Ipv6, V2Hello(6, 1, 6, 120, 2), r2);
+  p.SendV2(Channel::V2Ipv6, V2Hello(6, 2, 4, 100, 1), r1);
+  p.SendV2(Channel::V2Ipv6, V2Hello(6, 0, 5, 100, 1), r1);
+  SETTLE(p);
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 4), QString("fe80::2"));
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 5), QString("fe80::1"));
+
+  // And back.
+  p.SendV2(Channel::V2Ipv6, V2Hello(6, 1, 6, 130, 1), r1);
+  p.SendV2(Channel::V2Ipv6, V2Hello(6, 2, 4, 120, 2), r2);
+  p.SendV2(Channel::V2Ipv6, V2Hello(6, 0, 5, 120, 2), r2);
+  SETTLE(p);
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 4), QString("fe80::1"));
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 5), QString("fe80::2"));
+
+  QStringList changes;
+  QTableView* ev = p.groups->tvEvents;
+  for (int r = 0; r < ev->model()->rowCount(); ++r) {
+    if (p.Cell(ev, r, 2) != "active-changed") continue;
+    QCOMPARE(p.Cell(ev, r, 1), QString("eth0 v2 IPv6 group 20"));
+    changes << p.Cell(ev, r, 3);
+  }
+  QCOMPARE(changes, (QStringList{"active none → fe80::1",
+                                 "active fe80::1 → fe80::2 by coup",
+                                 "active fe80::2 → fe80::1 by coup"}));
+  // Newest last, and in view.
+  QCOMPARE(p.Cell(ev, ev->model()->rowCount() - 1, 2),
+           QString("state-changed"));
+}
+
+void GroupsWindowTest::twoActiveStandsOutAndClears() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  const std::uint8_t a[4] = {10, 0, 0, 2}, b[4] = {10, 0, 0, 3};
+  // Fast timers: a hello every 50 ms, so that two actives become a
+  // problem after a twentieth of a second.
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 400) {
+    p.SendV2(Channel::V2Ipv4, V2Hello(4, 0, 6, 120, 1, 50, 150),
+             standora::IpAddress::V4(a));
+    p.SendV2(Channel::V2Ipv4, V2Hello(4, 0, 6, 110, 2, 50, 150),
+             standora::IpAddress::V4(b));
+    SETTLE(p);
+    QTest::qWait(50);
+  }
+  const QModelIndex problems = p.groups->tvGroups->model()->index(0, 11);
+  QVERIFY(problems.data().toString().contains("two-active"));
+  QVERIFY(!problems.data(Qt::DecorationRole).value<QIcon>().isNull());
+  // One line per problem, what disagrees after its name (no standby has
+  // lasted too, with both routers active).
+  QCOMPARE(problems.data(Qt::ToolTipRole).toString().split('\n'),
+           (QStringList{"two-active: 10.0.0.2, 10.0.0.3", "no-standby"}));
+
+  p.SendV2(Channel::V2Ipv4, V2Hello(4, 0, 5, 110, 2, 50, 150),
+           standora::IpAddress::V4(b));
+  SETTLE(p);
+  QVERIFY(!problems.data().toString().contains("two-active"));
+  QVERIFY(problems.data(Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+void GroupsWindowTest::channelsThatCannotListenSayWhyWithoutABox_data() {
+  QTest::addColumn<bool>("linkLocal");
+  QTest::addColumn<int>("failFamily");  // -1 none, 0 IPv4, 1 IPv6
+  QTest::addColumn<int>("code");
+  QTest::addColumn<QString>("status");
+  QTest::newRow("all listening")
+      << true << -1 << 0
+      << "Listening on eth0 for version 1, version 2 IPv4 and version 2 IPv6.";
+  QTest::newRow("no link-local")
+      << false << -1 << 0
+      << "Listening on eth0. version 2 IPv6: this interface has no IPv6 "
+         "link-local address.";
+  QTest::newRow("IPv4 join fails")
+      << true << 0 << 105
+      << "Listening on eth0. version 2 IPv4: cannot join 224.0.0.102: No "
+         "buffer space available (error 105).";
+}
+
+void GroupsWindowTest::channelsThatCannotListenSayWhyWithoutABox() {
+  QFETCH(bool, linkLocal);
+  QFETCH(int, failFamily);
+  QFETCH(int, code);
+  QFETCH(QString, status);
+  Program p(linkLocal);
+  if (failFamily >= 0) {
+    p.channels.openError[static_cast<standora::Family>(failFamily)] = code;
+  }
+  QCOMPARE(p.groups->lblStatus->text(),
+           QString("Not receiving. Press Start in the main window."));
+  p.Start();
+  QCOMPARE(p.groups->lblStatus->text(), status);
+  QCOMPARE(p.boxes.shown.size(), std::size_t{0});
+  // Version 1 goes on regardless.
+  p.groups->show();
+  p.SendV1(V1Hello(16, 110), "10.0.0.2");
+  SETTLE(p);
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 1);
+}
+
+void GroupsWindowTest::stopClosesTheChannelsAndStartForgets() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  QCOMPARE(p.channels.openNow(), std::size_t{2});
+  p.SendV1(V1Hello(16, 110), "10.0.0.2");
+  SETTLE(p);
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 1);
+  QTest::mouseClick(p.main->btnStop, Qt::LeftButton);
+  QCOMPARE(p.channels.openNow(), std::size_t{0});
+  // What was heard stays until the next Start.
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 1);
+  p.Start();
+  SETTLE(p);
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 0);
+  QCOMPARE(p.groups->tvEvents->model()->rowCount(), 0);
+}
+
+void GroupsWindowTest::closedWindowFollowsNothing() {
+  Program p;
+  p.Start();
+  p.SendV1(V1Hello(16, 110), "10.0.0.2");
+  p.SendV1(V1Hello(8, 100), "10.0.0.3");
+  SETTLE(p);
+  QVERIFY(!p.groups->isVisible());
+  QCOMPARE(p.main->groupReception().model().GroupCount(), std::size_t{1});
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 0);
+  QCOMPARE(p.groups->tvEvents->model()->rowCount(), 0);
+  p.groups->show();
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 1);
+  QCOMPARE(p.groups->tvEvents->model()->rowCount(), 3);
+}
+
+void GroupsWindowTest::routersOfTheSelectedGroup() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  p.SendV1(V1Hello(16, 110), "10.0.0.2");
+  p.SendV1(V1Hello(8, 100), "10.0.0.3");
+  p.SendV2(Channel::V2Ipv6, V2Hello(6, 0, 6, 120, 7), LinkLocalAddress(9));
+  SETTLE(p);
+  QTableView* routers = p.groups->tvRouters;
+  QCOMPARE(routers->model()->rowCount(), 0);
+  p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(1, 0));
+  QCOMPARE(routers->model()->rowCount(), 1);
+  QStringList row;
+  for (int c = 0; c < 7; ++c) row << p.Cell(routers, 0, c);
+  QCOMPARE(row, (QStringList{"fe80::9", "00:00:0c:9f:f0:07", "active", "120",
+                             "3 s", "10 s", "none"}));
+  p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(0, 0));
+  QCOMPARE(routers->model()->rowCount(), 2);
+  QCOMPARE(p.Cell(routers, 1, 2), QString("standby"));
+  // A router that appears later shows in the selected group.
+  p.SendV1(V1Hello(4, 90), "10.0.0.4");
+  SETTLE(p);
+  QCOMPARE(routers->model()->rowCount(), 3);
+  QCOMPARE(p.Cell(routers, 2, 0), QString("10.0.0.4"));
+}
+
+void GroupsWindowTest::screenReadersReadTheTable() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  p.SendV1(V1Hello(16, 110), "10.0.0.2");
+  SETTLE(p);
+  QAccessibleInterface* table =
+      QAccessible::queryAccessibleInterface(p.groups->tvGroups);
+  QVERIFY(table != nullptr);
+  QCOMPARE(table->role(), QAccessible::Table);
+  QCOMPARE(table->text(QAccessible::Name), QString("Standby groups"));
+  QAccessibleTableInterface* cells = table->tableInterface();
+  QVERIFY(cells != nullptr);
+  QCOMPARE(cells->rowCount(), 1);
+  QCOMPARE(cells->columnCount(), 12);
+  QAccessibleInterface* header = cells->cellAt(0, 4);
+  QVERIFY(header != nullptr);
+  QCOMPARE(header->text(QAccessible::Name), QString("10.0.0.2"));
+}
+
+int main(int argc, char** argv) {
+  GroupsWindowTest test;
+  return RunWindowTest(test, argc, argv);
+}
+
+#include "groups_window_test.moc"

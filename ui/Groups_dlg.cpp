@@ -1,0 +1,172 @@
+#include "Groups_dlg.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "application.h"
+#include "frame_pacer.h"
+#include "group_events_model.h"
+#include "group_reception.h"
+#include "groups_table_model.h"
+#include "routers_table_model.h"
+
+TfrmGroups* frmGroups = nullptr;
+
+namespace {
+
+QTableView* Table(QWidget* parent, const char* name, const char* accessible) {
+  auto* t = new QTableView(parent);
+  t->setObjectName(QString::fromLatin1(name));
+  t->setAccessibleName(QString::fromLatin1(accessible));
+  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  t->setSelectionBehavior(QAbstractItemView::SelectRows);
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setWordWrap(false);
+  t->verticalHeader()->hide();
+  t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  t->horizontalHeader()->setHighlightSections(false);
+  t->horizontalHeader()->setStretchLastSection(true);
+  t->setSortingEnabled(false);
+  return t;
+}
+
+}  // namespace
+
+void AddStandbyGroupsAction(QWidget* window) {
+  auto* action = new QAction(QStringLiteral("Standby Groups…"), window);
+  action->setObjectName(QStringLiteral("actStandbyGroups"));
+  action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  action->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(action, &QAction::triggered, window, [] {
+    if (frmGroups != nullptr) frmGroups->ShowInFront();
+  });
+  window->addAction(action);
+  window->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
+    : QWidget(parent, Qt::Window), reception_(reception) {
+  setObjectName(QStringLiteral("frmGroups"));
+  setWindowTitle(QStringLiteral("Standby Groups"));
+  // Closing the main window ends the program, whether or not this is open.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setFont(WindowFont());
+  resize(960, 560);
+
+  lblStatus = new QLabel(this);
+  lblStatus->setObjectName(QStringLiteral("lblStatus"));
+  lblStatus->setTextFormat(Qt::PlainText);
+  lblStatus->setWordWrap(true);
+
+  groups_ = new GroupsTableModel(reception_, this);
+  routers_ = new RoutersTableModel(reception_, this);
+  events_ = new GroupEventsModel(reception_, this);
+
+  tvGroups = Table(this, "tvGroups", "Standby groups");
+  tvGroups->setModel(groups_);
+  tvRouters = Table(this, "tvRouters", "Routers of the selected group");
+  tvRouters->setModel(routers_);
+  tvEvents = Table(this, "tvEvents", "Events");
+  tvEvents->setModel(events_);
+
+  const int rowHeight = fontMetrics().height() + 4;
+  for (QTableView* t : {tvGroups, tvRouters, tvEvents}) {
+    t->verticalHeader()->setDefaultSectionSize(rowHeight);
+  }
+  const int groupWidths[] = {70, 55, 50, 110, 110, 110, 200, 55, 55, 110, 90};
+  for (int i = 0; i < static_cast<int>(std::size(groupWidths)); ++i) {
+    tvGroups->setColumnWidth(i, groupWidths[i]);
+  }
+  const int eventWidths[] = {95, 170, 120};
+  for (int i = 0; i < static_cast<int>(std::size(eventWidths)); ++i) {
+    tvEvents->setColumnWidth(i, eventWidths[i]);
+  }
+
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->addWidget(tvGroups);
+  split->addWidget(tvRouters);
+  split->addWidget(tvEvents);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 1);
+  split->setStretchFactor(2, 2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblStatus);
+  layout->addWidget(split, 1);
+
+  pacer_ = new FramePacer(this, [this] { Refresh(); });
+  age_.setInterval(1000);
+  connect(&age_, &QTimer::timeout, this, &TfrmGroups::Age);
+  connect(&reception_, &GroupReception::changed, this, [this] {
+    if (isVisible()) pacer_->Changed();
+  });
+  connect(&reception_, &GroupReception::problemsChanged, this,
+          &TfrmGroups::ShowStatus);
+  connect(tvGroups->selectionModel(), &QItemSelectionModel::currentRowChanged,
+          this, &TfrmGroups::ShowSelectedRouters);
+  ShowStatus();
+}
+
+TfrmGroups::~TfrmGroups() {
+  if (frmGroups == this) frmGroups = nullptr;
+}
+
+void TfrmGroups::ShowInFront() {
+  show();
+  raise();
+  activateWindow();
+}
+
+bool TfrmGroups::framePending() const { return pacer_->waiting(); }
+
+void TfrmGroups::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  pacer_->ShowNow();
+  age_.start();
+}
+
+void TfrmGroups::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  age_.stop();
+}
+
+void TfrmGroups::Refresh() {
+  groups_->Refresh();
+  routers_->Refresh();
+  QScrollBar* bar = tvEvents->verticalScrollBar();
+  const bool atNewest = bar->value() == bar->maximum();
+  if (events_->Refresh() && atNewest) tvEvents->scrollToBottom();
+}
+
+void TfrmGroups::Age() {
+  groups_->Age();
+  routers_->Refresh();
+}
+
+void TfrmGroups::ShowStatus() {
+  QString text;
+  const QStringList problems = reception_.problems();
+  if (!reception_.receiving()) {
+    text = QStringLiteral("Not receiving. Press Start in the main window.");
+  } else if (problems.isEmpty()) {
+    text = QStringLiteral(
+               "Listening on %1 for version 1, version 2 IPv4 and version 2 "
+               "IPv6.")
+               .arg(reception_.interfaceName());
+  } else {
+    text = QStringLiteral("Listening on %1. ").arg(reception_.interfaceName()) +
+           problems.join(QStringLiteral(". ")) + QLatin1Char('.');
+  }
+  lblStatus->setText(text);
+}
+
+void TfrmGroups::ShowSelectedRouters() {
+  const standora::StandbyGroup* g =
+      groups_->GroupAt(tvGroups->selectionModel()->currentIndex());
+  routers_->ShowGroup(g != nullptr ? &g->key : nullptr);
+}

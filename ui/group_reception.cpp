@@ -1,0 +1,149 @@
+#include "group_reception.h"
+
+#include <QSocketNotifier>
+
+#include "group_listener.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             Clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+GroupReception::GroupReception(platform::MulticastSockets* sockets,
+                               QObject* parent)
+    : QObject(parent), sockets_(sockets) {
+  if (sockets_ != nullptr) {
+    listener_ = std::make_unique<standora::GroupListener>(*sockets_);
+  }
+  // Routers go silent and problems come with time, heard or not.
+  tick_.setInterval(1000);
+  connect(&tick_, &QTimer::timeout, this, &GroupReception::Tick);
+  localAtZero_ = QDateTime::currentDateTime().addMSecs(-SteadyMs());
+}
+
+GroupReception::~GroupReception() { CloseChannels(); }
+
+std::int64_t GroupReception::NowMs() const { return SteadyMs(); }
+
+QDateTime GroupReception::LocalTime(std::int64_t ms) const {
+  return localAtZero_.addMSecs(ms);
+}
+
+void GroupReception::Start(const std::string& interfaceAddress) {
+  Stop();
+  model_.Clear();
+  receiving_ = true;
+  OpenChannels(interfaceAddress);
+  tick_.start();
+  emit changed();
+  emit problemsChanged();
+}
+
+void GroupReception::Stop() {
+  if (!receiving_) return;
+  receiving_ = false;
+  tick_.stop();
+  CloseChannels();
+  setupProblems_.clear();
+  emit problemsChanged();
+}
+
+void GroupReception::OpenChannels(const std::string& interfaceAddress) {
+  SetInterface(interfaceAddress);
+  setupProblems_.clear();
+  if (listener_ == nullptr) return;
+  int error = 0;
+  const std::vector<platform::InterfaceInfo> all = sockets_->Interfaces(error);
+  if (all.empty() && error != 0) {
+    setupProblems_ << QString::fromStdString(
+        "Version 2: the interfaces cannot be read: " +
+        standora::ErrorWords(error));
+    return;
+  }
+  const platform::InterfaceInfo* chosen = nullptr;
+  for (const platform::InterfaceInfo& i : all) {
+    for (const standora::IpAddress& a : i.ipv4) {
+      if (standora::ToText(a) == interfaceAddress) chosen = &i;
+    }
+    if (chosen != nullptr) break;
+  }
+  if (chosen == nullptr) {
+    setupProblems_ << QString::fromStdString(
+        "Version 2: no interface has the address \"" + interfaceAddress + "\"");
+    return;
+  }
+  SetInterface(chosen->name);
+  listener_->Start(*chosen,
+                   {standora::Channel::V2Ipv4, standora::Channel::V2Ipv6});
+  const auto& channels = listener_->channels();
+  notifiers_.assign(channels.size(), nullptr);
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    if (channels[i].handle < 0) continue;
+    auto* n = new QSocketNotifier(sockets_->Descriptor(channels[i].handle),
+                                  QSocketNotifier::Read, this);
+    connect(n, &QSocketNotifier::activated, this, [this, i] { Drain(i); });
+    notifiers_[i] = n;
+  }
+}
+
+void GroupReception::SetInterface(const std::string& name) {
+  interfaceKey_ = name;
+  interface_ = QString::fromStdString(name);
+}
+
+void GroupReception::CloseChannels() {
+  for (QSocketNotifier* n : notifiers_) delete n;
+  notifiers_.clear();
+  if (listener_ != nullptr) listener_->Stop();
+}
+
+QStringList GroupReception::problems() const {
+  QStringList lines = setupProblems_;
+  if (listener_ != nullptr) {
+    for (const standora::ChannelStatus& s : listener_->channels()) {
+      if (!s.problem.empty()) lines << QString::fromStdString(s.problem);
+    }
+  }
+  return lines;
+}
+
+void GroupReception::HeardV1(const std::uint8_t* data, std::size_t length,
+                             std::uint32_t source) {
+  if (!receiving_) return;
+  standora::DecodeHsrpPacket(data, length, standora::Channel::V1Ipv4, packet_);
+  model_.HeardPacket(interfaceKey_,
+                     standora::IpAddress::FromNetworkOrder(source), packet_,
+                     NowMs());
+  emit changed();
+}
+
+void GroupReception::Drain(std::size_t channel) {
+  const std::string& name = interfaceKey_;
+  const std::int64_t now = NowMs();
+  const bool wasOpen = listener_->channels()[channel].handle >= 0;
+  listener_->Drain(
+      channel, kDrainLimit, [&](const standora::ChannelDatagram& d) {
+        standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
+        model_.HeardPacket(name, d.source, packet_, now);
+      });
+  if (wasOpen && listener_->channels()[channel].handle < 0) {
+    // The channel failed and closed: its notifier goes with it.
+    notifiers_[channel]->deleteLater();
+    notifiers_[channel] = nullptr;
+    emit problemsChanged();
+  }
+  emit changed();
+}
+
+void GroupReception::Tick() {
+  const std::uint64_t before = model_.revision();
+  model_.Tick(NowMs());
+  if (model_.revision() != before) emit changed();
+}

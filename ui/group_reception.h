@@ -1,0 +1,82 @@
+// Hears the standby groups of the interface the main window receives on:
+// the version 1 hellos the main window reads, and version 2 over IPv4 and
+// IPv6 on channels of its own. Keeps the group model, its clock and the
+// words that say which channel cannot listen.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "group_listener.h"
+#include "group_model.h"
+#include "multicast_sockets.h"
+
+class QSocketNotifier;
+
+class GroupReception : public QObject {
+  Q_OBJECT
+
+ public:
+  // Without `sockets`, only the version 1 hellos handed in are heard.
+  explicit GroupReception(platform::MulticastSockets* sockets,
+                          QObject* parent = nullptr);
+  ~GroupReception() override;
+
+  // Forgets what was heard and listens on the interface that carries
+  // `interfaceAddress` (dotted decimal, as the interface box has it).
+  void Start(const std::string& interfaceAddress);
+  void Stop();
+  bool receiving() const { return receiving_; }
+
+  // A version 1 datagram the main window read, from `source` (network byte
+  // order).
+  void HeardV1(const std::uint8_t* data, std::size_t length,
+               std::uint32_t source);
+
+  const standora::GroupModel& model() const { return model_; }
+  // The interface's name ("eth0"), or the address when no interface
+  // carries it.
+  const QString& interfaceName() const { return interface_; }
+  // Why a channel does not listen, one line each; empty when all do.
+  QStringList problems() const;
+
+  // The model's clock: milliseconds of a monotonic clock.
+  std::int64_t NowMs() const;
+  // The local time at the model's `ms`.
+  QDateTime LocalTime(std::int64_t ms) const;
+
+  // How many datagrams a channel reads in one go before the event loop
+  // gets its turn again.
+  static constexpr std::size_t kDrainLimit = 64;
+
+ signals:
+  // The model changed (at most a few times per datagram read).
+  void changed();
+  // A channel began or stopped listening.
+  void problemsChanged();
+
+ private:
+  void OpenChannels(const std::string& interfaceAddress);
+  void SetInterface(const std::string& name);
+  void CloseChannels();
+  void Drain(std::size_t channel);
+  void Tick();
+
+  platform::MulticastSockets* sockets_;
+  standora::GroupModel model_;
+  std::unique_ptr<standora::GroupListener> listener_;
+  std::vector<QSocketNotifier*> notifiers_;
+  QTimer tick_;
+  QString interface_;
+  std::string interfaceKey_;   // the same, as the model's key
+  QStringList setupProblems_;  // found before any channel was opened
+  standora::DecodedPacket packet_;
+  bool receiving_ = false;
+  // The local time that goes with the monotonic clock's zero.
+  QDateTime localAtZero_;
+};

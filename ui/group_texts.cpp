@@ -1,0 +1,85 @@
+#include "group_texts.h"
+
+#include "display_text.h"
+
+namespace {
+
+QString Words(const std::string& s) { return QString::fromStdString(s); }
+
+QString OrNone(const std::string& address) {
+  return address.empty() ? QStringLiteral("none") : Words(address);
+}
+
+}  // namespace
+
+QString DurationText(std::uint32_t ms) {
+  if (ms % 1000 == 0) return QStringLiteral("%1 s").arg(ms / 1000);
+  return QStringLiteral("%1 ms").arg(ms);
+}
+
+QString AgeText(std::int64_t ms) {
+  const std::int64_t s = ms < 0 ? 0 : ms / 1000;
+  if (s < 60) return QStringLiteral("%1 s ago").arg(s);
+  if (s < 3600) {
+    return QStringLiteral("%1 min %2 s ago").arg(s / 60).arg(s % 60);
+  }
+  return QStringLiteral("%1 h %2 min ago").arg(s / 3600).arg(s / 60 % 60);
+}
+
+QString AuthText(const standora::Authentication& auth) {
+  switch (auth.kind) {
+    case standora::AuthKind::None:
+      return QStringLiteral("none");
+    case standora::AuthKind::Text:
+      return QStringLiteral("text \"%1\"").arg(DisplayText(auth.text));
+    case standora::AuthKind::Md5:
+      return QStringLiteral("MD5 key %1").arg(auth.keyId);
+  }
+  return {};
+}
+
+QString VersionText(std::uint8_t version, standora::Family family) {
+  if (version == 2 && family == standora::Family::Ipv6) {
+    return QStringLiteral("2 IPv6");
+  }
+  return QString::number(version);
+}
+
+QString GroupText(const standora::GroupKey& key) {
+  return QStringLiteral("%1 v%2 group %3")
+      .arg(Words(key.interface), VersionText(key.version, key.family))
+      .arg(key.group);
+}
+
+QString EventText(const standora::Event& e) {
+  using standora::EventKind;
+  const QString who = e.hasSource ? Words(ToText(e.source)) : QString();
+  switch (e.kind) {
+    case EventKind::RouterAppeared:
+      return QStringLiteral("%1 appeared, %2").arg(who, Words(e.to));
+    case EventKind::StateChanged:
+      return QStringLiteral("%1 %2 → %3").arg(who, Words(e.from), Words(e.to));
+    case EventKind::ActiveChanged: {
+      QString text =
+          QStringLiteral("active %1 → %2").arg(OrNone(e.from), OrNone(e.to));
+      if (e.how != standora::How::Unknown) {
+        text += QStringLiteral(" by %1").arg(HowName(e.how));
+      }
+      return text;
+    }
+    case EventKind::RouterSilent:
+      return QStringLiteral("%1 silent past its hold time (was %2)")
+          .arg(who, Words(e.from));
+    case EventKind::ProblemRaised:
+      return e.detail.empty() ? QString::fromLatin1(ProblemName(e.problem))
+                              : QStringLiteral("%1: %2").arg(
+                                    ProblemName(e.problem), Words(e.detail));
+    case EventKind::ProblemCleared:
+      return QStringLiteral("%1 cleared").arg(ProblemName(e.problem));
+    case EventKind::InterfaceUp:
+      return QStringLiteral("interface %1 up").arg(Words(e.key.interface));
+    case EventKind::InterfaceDown:
+      return QStringLiteral("interface %1 down").arg(Words(e.key.interface));
+  }
+  return {};
+}

@@ -1,0 +1,92 @@
+#include "routers_table_model.h"
+
+#include "group_reception.h"
+#include "group_texts.h"
+
+namespace {
+
+const char* const kHeaders[] = {"Address", "Identifier", "State", "Priority",
+                                "Hello",   "Hold",       "Auth",  "Last heard"};
+static_assert(std::size(kHeaders) == RoutersTableModel::kColumns);
+
+}  // namespace
+
+RoutersTableModel::RoutersTableModel(const GroupReception& reception,
+                                     QObject* parent)
+    : QAbstractTableModel(parent), reception_(reception) {}
+
+const standora::StandbyGroup* RoutersTableModel::Group() const {
+  if (!hasKey_) return nullptr;
+  const standora::GroupModel& model = reception_.model();
+  const long row = model.RowOf(key_);
+  return row < 0 ? nullptr : &model.GroupAt(static_cast<std::size_t>(row));
+}
+
+void RoutersTableModel::ShowGroup(const standora::GroupKey* key) {
+  beginResetModel();
+  hasKey_ = key != nullptr;
+  if (key != nullptr) key_ = *key;
+  const standora::StandbyGroup* g = Group();
+  shown_ = g == nullptr ? 0 : static_cast<int>(g->routers.size());
+  endResetModel();
+}
+
+void RoutersTableModel::Refresh() {
+  const standora::StandbyGroup* g = Group();
+  const int now = g == nullptr ? 0 : static_cast<int>(g->routers.size());
+  if (now != shown_) {
+    // Routers come and go rarely: the views start over.
+    beginResetModel();
+    shown_ = now;
+    endResetModel();
+  } else if (shown_ != 0) {
+    emit dataChanged(index(0, 0), index(shown_ - 1, kColumns - 1));
+  }
+}
+
+int RoutersTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : shown_;
+}
+
+int RoutersTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant RoutersTableModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  const standora::StandbyGroup* g = Group();
+  if (g == nullptr || index.row() >= static_cast<int>(g->routers.size())) {
+    return {};
+  }
+  const standora::Router& r = g->routers[static_cast<std::size_t>(index.row())];
+  switch (index.column()) {
+    case kAddress:
+      return QString::fromStdString(ToText(r.id.source));
+    case kIdentifier:
+      return r.id.hasIdentifier ? QString::fromStdString(
+                                      standora::IdentifierText(r.id.identifier))
+                                : QString();
+    case kState:
+      return QString::fromLatin1(StateName(r.state));
+    case kPriority:
+      return QString::number(r.priority);
+    case kHello:
+      return DurationText(r.helloMs);
+    case kHold:
+      return DurationText(r.holdMs);
+    case kAuth:
+      return AuthText(r.auth);
+    case kLastHeard:
+      return AgeText(reception_.NowMs() - r.lastHeardMs);
+  }
+  return {};
+}
+
+QVariant RoutersTableModel::headerData(int section, Qt::Orientation orientation,
+                                       int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      section >= kColumns) {
+    return {};
+  }
+  return QString::fromLatin1(kHeaders[section]);
+}

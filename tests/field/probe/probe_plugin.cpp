@@ -1,8 +1,9 @@
 // A Qt generic plugin that lets a test drive an unchanged program from
 // outside: loaded with QT_QPA_GENERIC_PLUGINS=standoraprobe, it watches the
-// folder named by STANDORA_PROBE_DIR for a file "cmd" ("SEQ\nclick NAME" or
-// "SEQ\ndump"), carries the command out as a user would (a mouse click on
-// the named control), and answers in "out.json" with the state of every
+// folder named by STANDORA_PROBE_DIR for a file "cmd" ("SEQ\nclick NAME",
+// "SEQ\nkey NAME KEYS" or "SEQ\ndump"), carries the command out as a user
+// would (a mouse click on the named control, keys typed into the named
+// window, such as "Ctrl+G"), and answers in "out.json" with the state of every
 // named widget: texts, enabled and checked states, combo entries and the
 // rows of list views. Test tooling only; never installed.
 #include <QAbstractButton>
@@ -82,6 +83,14 @@ class Probe : public QObject {
       QWidget* w = Named(words.value(1));
       answer["done"] = w != nullptr;
       if (w != nullptr) QTest::mouseClick(w, Qt::LeftButton);
+    } else if (words.value(0) == "key") {
+      QWidget* w = Named(words.value(1));
+      answer["done"] = w != nullptr;
+      if (w != nullptr) {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w, 2000)) answer["active"] = false;
+        QTest::keySequence(w, QKeySequence(words.value(2)));
+      }
     }
     QJsonObject widgets;
     for (QWidget* w : QApplication::allWidgets()) {

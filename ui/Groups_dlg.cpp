@@ -57,7 +57,7 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
   // Closing the main window ends the program, whether or not this is open.
   setAttribute(Qt::WA_QuitOnClose, false);
   setFont(WindowFont());
-  resize(960, 560);
+  resize(1100, 600);
 
   lblStatus = new QLabel(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -79,7 +79,7 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
   for (QTableView* t : {tvGroups, tvRouters, tvEvents}) {
     t->verticalHeader()->setDefaultSectionSize(rowHeight);
   }
-  const int groupWidths[] = {70, 55, 50, 110, 110, 110, 200, 55, 55, 110, 90};
+  const int groupWidths[] = {60, 55, 45, 100, 100, 100, 170, 45, 45, 100, 80};
   for (int i = 0; i < static_cast<int>(std::size(groupWidths)); ++i) {
     tvGroups->setColumnWidth(i, groupWidths[i]);
   }

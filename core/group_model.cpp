@@ -82,6 +82,16 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
     ++droppedGroups_;
     return;
   }
+  // The steady state: a router repeating its last hello changes nothing but
+  // when it was last heard. What time alone changes (silence, conditions
+  // that have lasted) is the tick's.
+  if (Router* r =
+          g->Find(RouterId{source, hello.hasIdentifier, hello.identifier});
+      r != nullptr && r->Repeats(hello) && !r->SilentAt(nowMs)) {
+    r->lastHeardMs = nowMs;
+    g->lastHeardMs = nowMs;
+    return;
+  }
   const bool activeSilent = ExpireRouters(*g, nowMs);
   UpdateRouter(*g, source, hello, nowMs);
   const Router* coup = nullptr;

@@ -62,7 +62,8 @@ class GroupModel {
   // The sequence number the next event will get.
   std::uint64_t nextSequence() const { return nextSequence_; }
 
-  // Grows with every change a view could show.
+  // Grows with every change a view could show, but for when routers were
+  // last heard (a view ages that by itself).
   std::uint64_t revision() const { return revision_; }
   // Grows when a group is added or all are forgotten.
   std::uint64_t layoutRevision() const { return layoutRevision_; }

@@ -44,6 +44,13 @@ struct Router {
   bool ClaimsActive() const {
     return state == RouterState::Active && lastOpcode != OpCode::Resign;
   }
+  // Its latest hello said exactly what `hello` says.
+  bool Repeats(const HelloRecord& hello) const {
+    return state == hello.state && lastOpcode == hello.opcode &&
+           priority == hello.priority && helloMs == hello.helloMs &&
+           holdMs == hello.holdMs && virtualIp == hello.virtualIp &&
+           auth == hello.auth;
+  }
   // Silent for longer than its own hold time at `nowMs`.
   bool SilentAt(std::int64_t nowMs) const {
     return nowMs - lastHeardMs > static_cast<std::int64_t>(holdMs);

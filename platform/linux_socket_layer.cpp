@@ -78,6 +78,50 @@ std::vector<std::uint32_t> OwnAddresses() {
   return addrs;
 }
 
+// Replaces the socket behind `fd` by one bound to the group `join` names,
+// on the same port and device, that has joined it on the same interface:
+// bound to the group's address, it is handed only datagrams sent to the
+// group, never unicast or broadcast ones that happen to name the port. 0,
+// or the system's error code (the socket is then left as it was).
+int HearOnlyTheGroup(int fd, const ip_mreq& join) {
+  sockaddr_in local{};
+  socklen_t localLen = sizeof local;
+  char device[IFNAMSIZ] = {};
+  socklen_t deviceLen = sizeof device;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
+      ::getsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, device, &deviceLen) != 0) {
+    return errno;
+  }
+  if (local.sin_port == 0) return 0;  // not bound: nothing to narrow
+  const int group = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (group < 0) return errno;
+  const int on = 1, off = 0;
+  sockaddr_in target = local;
+  target.sin_addr = join.imr_multiaddr;
+  const bool ok =
+      ::setsockopt(group, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+      ::setsockopt(group, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off) ==
+          0 &&
+      (deviceLen == 0 || device[0] == '\0' ||
+       ::setsockopt(group, SOL_SOCKET, SO_BINDTODEVICE, device, deviceLen) ==
+           0) &&
+      ::bind(group, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 &&
+      ::setsockopt(group, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) ==
+          0;
+  if (!ok) {
+    const int code = errno;
+    ::close(group);
+    return code;
+  }
+  ::setsockopt(group, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer,
+               sizeof kReceiveBuffer);
+  // The handle keeps its descriptor number; the old socket is closed.
+  const int replaced = ::dup3(group, fd, O_CLOEXEC);
+  const int code = errno;
+  ::close(group);
+  return replaced < 0 ? code : 0;
+}
+
 bool IsOwnName(const char* name) {
   char own[256] = {};
   if (::gethostname(own, sizeof own - 1) != 0) return false;
@@ -201,6 +245,13 @@ int LinuxSocketLayer::setsockopt(Socket s, int level, int option,
   if (::setsockopt(e->fd, level, option, value,
                    static_cast<socklen_t>(valueLen)) != 0) {
     return Fail(errno);
+  }
+  if (level == IPPROTO_IP && option == IP_ADD_MEMBERSHIP &&
+      valueLen >= static_cast<int>(sizeof(ip_mreq))) {
+    ip_mreq join;
+    std::memcpy(&join, value, sizeof join);
+    const int code = HearOnlyTheGroup(e->fd, join);
+    if (code != 0) return Fail(code);
   }
   return 0;
 }

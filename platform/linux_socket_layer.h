@@ -7,7 +7,11 @@
 // is not ours), then binds the socket to any address on the port, shared
 // with other monitors (SO_REUSEADDR) and tied to that address's interface
 // (SO_BINDTODEVICE). Every socket has IP_MULTICAST_ALL off, so it hears only
-// the groups it joined, and only on the interfaces it joined them on.
+// the groups it joined, and only on the interfaces it joined them on. Once
+// it joins a group, the socket is bound to the group's own address instead
+// (same port, same device, descriptor number kept): datagrams sent to this
+// machine's address or to a broadcast address on the port are not the
+// group's and never reach it. A socket hears the group it joined last.
 #pragma once
 
 #include <map>

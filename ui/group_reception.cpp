@@ -118,16 +118,20 @@ void GroupReception::HeardV1(const std::uint8_t* data, std::size_t length,
                              std::uint32_t source) {
   if (!receiving_) return;
   standora::DecodeHsrpPacket(data, length, standora::Channel::V1Ipv4, packet_);
+  const std::uint64_t before = model_.revision();
   model_.HeardPacket(interfaceKey_,
                      standora::IpAddress::FromNetworkOrder(source), packet_,
                      NowMs());
-  emit changed();
+  // A router repeating itself changes nothing a view shows but its age,
+  // which the view follows by itself.
+  if (model_.revision() != before) emit changed();
 }
 
 void GroupReception::Drain(std::size_t channel) {
   const std::string& name = interfaceKey_;
   const std::int64_t now = NowMs();
   const bool wasOpen = listener_->channels()[channel].handle >= 0;
+  const std::uint64_t before = model_.revision();
   listener_->Drain(
       channel, kDrainLimit, [&](const standora::ChannelDatagram& d) {
         standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
@@ -139,7 +143,7 @@ void GroupReception::Drain(std::size_t channel) {
     notifiers_[channel] = nullptr;
     emit problemsChanged();
   }
-  emit changed();
+  if (model_.revision() != before) emit changed();
 }
 
 void GroupReception::Tick() {

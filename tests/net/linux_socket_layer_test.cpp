@@ -73,6 +73,7 @@ class LinuxSocketLayerTest : public QObject {
   void receivesWithSendersAddress();
   void backToBackGiveTwoNotifications();
   void twoMonitorsSideBySide();
+  void onlyWhatIsSentToTheGroupIsRead();
   void foreignAddressFailsToBind();
   void badHandlesTouchNoDescriptor();
   void startupsAreCounted();
@@ -148,6 +149,27 @@ void LinuxSocketLayerTest::twoMonitorsSideBySide() {
   QTRY_COMPARE(windowB.read.size(), std::size_t{1});
   a.StopReception();
   b.StopReception();
+}
+
+void LinuxSocketLayerTest::onlyWhatIsSentToTheGroupIsRead() {
+  LinuxSocketLayer layer;
+  FakeMessageBoxes boxes;
+  HsrpListener listener(layer, boxes);
+  Receiver window(listener);
+  listener.StartReception("127.0.0.1", &window);
+  QVERIFY(boxes.shown.empty());
+
+  LoopbackSender sender;
+  // To this machine's own address on the port, and to another group on
+  // the port: neither was sent to the group.
+  QVERIFY(sender.SendTo({1}, "127.0.0.1", 1985));
+  QVERIFY(sender.SendTo({2}, "224.0.0.102", 1985));
+  QVERIFY(sender.Send({3}));
+  QTRY_COMPARE(window.read.size(), std::size_t{1});
+  QTest::qWait(300);
+  QCOMPARE(window.read.size(), std::size_t{1});
+  QCOMPARE(window.read[0].buffer[0], std::uint8_t{3});
+  listener.StopReception();
 }
 
 void LinuxSocketLayerTest::foreignAddressFailsToBind() {

@@ -50,6 +50,11 @@ for f in "$out.0" "$out.1"; do
   grep -q ready "$f" || { echo "probe did not start"; cat "$f"; exit 1; }
 done
 
+# Not the group's: the monitor's own address and the segment's broadcast,
+# on the port, 7 bytes each. Neither is a hello; the probes must not read
+# them (they would be read first, and show as 7-byte datagrams).
+ip netns exec "$routers" "$sender" 10.198.0.1 2 10.198.0.2 7
+ip netns exec "$routers" "$sender" 10.198.0.1 2 10.198.0.255 7
 ip netns exec "$routers" "$sender" 10.198.1.1 5   # arrives on m1
 ip netns exec "$routers" "$sender" 10.198.0.1 3   # arrives on m0
 wait "$pid0"
@@ -59,7 +64,7 @@ check() {  # FILE EXPECTED_SOURCE COUNT OTHER_SOURCE
   local got wrong
   cat "$1"
   got=$(grep -c "^from $2 20\$" "$1" || true)
-  wrong=$(grep -c "^from $4 " "$1" || true)
+  wrong=$(grep -c -e "^from $4 " -e " 7\$" "$1" || true)
   if [ "$got" -ne "$3" ] || [ "$wrong" -ne 0 ]; then
     echo "FAILED: $got of $3 from $2, $wrong from $4"
     return 1
@@ -67,4 +72,4 @@ check() {  # FILE EXPECTED_SOURCE COUNT OTHER_SOURCE
 }
 check "$out.0" 10.198.0.1 3 10.198.1.1
 check "$out.1" 10.198.1.1 5 10.198.0.1
-echo "PASSED: each monitor read its own interface's datagrams and no other"
+echo "PASSED: each monitor read its own interface's group datagrams and no other"

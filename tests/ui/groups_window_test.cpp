@@ -255,18 +255,23 @@ void GroupsWindowTest::twoActiveStandsOutAndClears() {
   p.Start();
   const std::uint8_t a[4] = {10, 0, 0, 2}, b[4] = {10, 0, 0, 3};
   // Fast timers: a hello every 50 ms, so that two actives become a
-  // problem after a twentieth of a second.
+  // problem after a twentieth of a second; the window shows it at the next
+  // tick of the model's clock (once a second) at the latest.
+  auto problemsCell = [&] {
+    return p.groups->tvGroups->model()->index(0, 11);
+  };
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < 400) {
+  do {
     p.SendV2(Channel::V2Ipv4, V2Hello(4, 0, 6, 120, 1, 50, 150),
              standora::IpAddress::V4(a));
     p.SendV2(Channel::V2Ipv4, V2Hello(4, 0, 6, 110, 2, 50, 150),
              standora::IpAddress::V4(b));
     SETTLE(p);
     QTest::qWait(50);
-  }
-  const QModelIndex problems = p.groups->tvGroups->model()->index(0, 11);
+  } while (!problemsCell().data().toString().contains("no-standby") &&
+           t.elapsed() < 5000);
+  const QModelIndex problems = problemsCell();
   QVERIFY(problems.data().toString().contains("two-active"));
   QVERIFY(!problems.data(Qt::DecorationRole).value<QIcon>().isNull());
   // One line per problem, what disagrees after its name (no standby has

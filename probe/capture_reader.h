@@ -1,0 +1,28 @@
+// Reads a pcap or pcapng capture with libpcap and hands on each HSRP
+// datagram in it with the capture's own time stamp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "frame_decoder.h"
+
+namespace probe {
+
+struct CaptureCounts {
+  std::uint64_t frames = 0;
+  std::uint64_t hsrp = 0;
+  std::uint64_t fragments = 0;  // HSRP cannot be told in them: skipped
+  std::uint64_t truncated = 0;  // cut short by the capture's snapshot length
+};
+
+using CaptureSink =
+    std::function<void(std::int64_t epochMs, const standora::FramePayload&)>;
+
+// Empty when the whole capture was read; else why it could not be, in
+// words.
+std::string ReadCapture(const std::string& path, const CaptureSink& sink,
+                        CaptureCounts& counts);
+
+}  // namespace probe

@@ -1,0 +1,25 @@
+// The probe's command line.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace probe {
+
+struct ProbeOptions {
+  std::vector<std::string> interfaces;  // none: every suitable one
+  bool json = false;                    // JSON Lines instead of text
+  bool hellos = false;                  // every hello too
+  std::string metrics;                  // HOST:PORT, empty for none
+  std::string write;                    // pcap file of every datagram
+  std::string read;                     // a capture to analyse instead
+};
+
+// Parses the command line into `options`. Returns -1 to go on, or the exit
+// status: 0 after --help or --version (printed on `out`), 2 for a usage
+// error (one line on `err`).
+int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& options,
+                      std::ostream& out, std::ostream& err);
+
+}  // namespace probe

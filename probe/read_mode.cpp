@@ -1,0 +1,84 @@
+#include "read_mode.h"
+
+#include "capture_reader.h"
+#include "event_feed.h"
+#include "group_model.h"
+#include "hsrp_decoder.h"
+
+namespace probe {
+namespace {
+
+constexpr std::int64_t kTickMs = 1000;
+// Beyond this many ticks in a gap of the capture, the clock jumps: nothing
+// more can happen in a silence than every router going silent.
+constexpr int kMostTicksInAGap = 3600;
+
+// The interface a capture names none for.
+constexpr const char* kNoInterface = "-";
+
+}  // namespace
+
+int RunRead(const std::string& path, OutputSink& out, bool hellos,
+            std::ostream& err) {
+  standora::GroupModel model;
+  EventFeed feed(model, out, [](std::int64_t ms) { return ms; });
+  standora::DecodedPacket packet;
+  std::int64_t nextTick = -1;
+  std::int64_t last = 0;
+  CaptureCounts counts;
+
+  auto tickTo = [&](std::int64_t t) {
+    int ticks = 0;
+    while (nextTick >= 0 && nextTick <= t && ticks++ < kMostTicksInAGap) {
+      model.Tick(nextTick);
+      feed.Flush();
+      nextTick += kTickMs;
+    }
+    if (nextTick >= 0 && nextTick <= t) nextTick = t + kTickMs;
+  };
+
+  const std::string error = ReadCapture(
+      path,
+      [&](std::int64_t t, const standora::FramePayload& d) {
+        if (nextTick < 0) nextTick = t + kTickMs;
+        tickTo(t);
+        last = t;
+        standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet);
+        if (hellos) {
+          for (const standora::HelloRecord& h : packet.hellos) {
+            out.Hello(t, kNoInterface, d.source, h);
+          }
+        }
+        model.HeardPacket(kNoInterface, d.source, packet, t);
+        feed.Flush();
+      },
+      counts);
+  if (!error.empty()) {
+    err << "standora-probe: cannot read " << path << ": " << error << '\n';
+    return 2;
+  }
+  for (std::size_t i = 0; i < model.GroupCount(); ++i) {
+    out.Group(last, model.GroupAt(i), last);
+  }
+  std::uint64_t malformed = 0;
+  std::string reasons;
+  for (int i = 1; i < standora::kMalformedKinds; ++i) {
+    const auto reason = static_cast<standora::Malformed>(i);
+    const std::uint64_t n = model.malformed(reason);
+    if (n == 0) continue;
+    malformed += n;
+    reasons += std::string(reasons.empty() ? "" : ", ") +
+               standora::MalformedName(reason) + " " + std::to_string(n);
+  }
+  if (malformed != 0) {
+    err << "standora-probe: warning: " << malformed
+        << " malformed datagrams ignored (" << reasons << ")\n";
+  }
+  if (counts.fragments != 0 || counts.truncated != 0) {
+    err << "standora-probe: warning: " << counts.fragments << " fragments and "
+        << counts.truncated << " frames cut short by the capture skipped\n";
+  }
+  return 0;
+}
+
+}  // namespace probe

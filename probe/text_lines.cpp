@@ -1,0 +1,125 @@
+#include "text_lines.h"
+
+#include "time_text.h"
+
+namespace probe {
+namespace {
+
+using standora::EventKind;
+using standora::ToText;
+
+std::string AuthWords(const standora::Authentication& a) {
+  switch (a.kind) {
+    case standora::AuthKind::None:
+      return "none";
+    case standora::AuthKind::Text:
+      return "text " + Quoted(a.text);
+    case standora::AuthKind::Md5:
+      return "md5 key " + std::to_string(a.keyId);
+  }
+  return "";
+}
+
+std::string OrNone(const std::string& s) { return s.empty() ? "none" : s; }
+
+}  // namespace
+
+std::string GroupName(std::string_view interface, int version,
+                      standora::Family family, int group) {
+  return std::string(interface) + " v" + std::to_string(version) + " " +
+         standora::FamilyName(family) + " group " + std::to_string(group);
+}
+
+std::string Quoted(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char b : bytes) {
+    if (b >= 0x20 && b < 0x7F && b != '\\' && b != '"') {
+      out.push_back(static_cast<char>(b));
+    } else {
+      out += "\\x";
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 0xF]);
+    }
+  }
+  return out + "\"";
+}
+
+void TextLines::Hello(std::int64_t epochMs, std::string_view interface,
+                      const standora::IpAddress& source,
+                      const standora::HelloRecord& h) {
+  out_ << Rfc3339Utc(epochMs) << ' '
+       << GroupName(interface, h.version, h.virtualIp.family, h.group) << ": "
+       << standora::OpCodeName(h.opcode) << " from " << ToText(source);
+  if (h.hasIdentifier) {
+    out_ << " (" << standora::IdentifierText(h.identifier) << ')';
+  }
+  out_ << ' ' << standora::StateName(h.state) << " priority " << h.priority
+       << " hello " << h.helloMs << " ms hold " << h.holdMs << " ms vip "
+       << ToText(h.virtualIp) << " auth " << AuthWords(h.auth) << '\n';
+}
+
+void TextLines::Event(std::int64_t epochMs, const standora::Event& e) {
+  out_ << Rfc3339Utc(epochMs) << ' ';
+  switch (e.kind) {
+    case EventKind::InterfaceUp:
+    case EventKind::InterfaceDown:
+      out_ << e.key.interface << ": interface "
+           << (e.kind == EventKind::InterfaceUp ? "up" : "down") << '\n';
+      return;
+    default:
+      break;
+  }
+  out_ << GroupName(e.key.interface, e.key.version, e.key.family, e.key.group)
+       << ": ";
+  switch (e.kind) {
+    case EventKind::RouterAppeared:
+      out_ << "router " << ToText(e.source) << " appeared, " << e.to;
+      break;
+    case EventKind::StateChanged:
+      out_ << "router " << ToText(e.source) << ' ' << e.from << " -> " << e.to;
+      break;
+    case EventKind::ActiveChanged:
+      out_ << "active " << OrNone(e.from) << " -> " << OrNone(e.to);
+      if (e.how != standora::How::Unknown) {
+        out_ << " (" << standora::HowName(e.how) << ')';
+      }
+      break;
+    case EventKind::RouterSilent:
+      out_ << "router " << ToText(e.source)
+           << " silent past its hold time (was " << e.from << ')';
+      break;
+    case EventKind::ProblemRaised:
+      out_ << "problem " << standora::ProblemName(e.problem);
+      if (!e.detail.empty()) out_ << ": " << e.detail;
+      break;
+    case EventKind::ProblemCleared:
+      out_ << "problem " << standora::ProblemName(e.problem) << " cleared";
+      break;
+    default:
+      break;
+  }
+  out_ << '\n';
+}
+
+void TextLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
+                      std::int64_t) {
+  const standora::Router* active = g.Active();
+  const standora::Router* standby = g.Standby();
+  out_ << Rfc3339Utc(epochMs) << " group "
+       << GroupName(g.key.interface, g.key.version, g.key.family, g.key.group)
+       << ": vip " << (g.hasVirtualIp ? ToText(g.virtualIp) : "none")
+       << " active " << (active ? ToText(active->id.source) : "none")
+       << " standby " << (standby ? ToText(standby->id.source) : "none")
+       << " routers";
+  if (g.routers.empty()) out_ << " none";
+  for (std::size_t i = 0; i < g.routers.size(); ++i) {
+    const standora::Router& r = g.routers[i];
+    out_ << (i == 0 ? " " : ", ") << ToText(r.id.source) << " ("
+         << standora::StateName(r.state) << ' ' << r.priority << ')';
+  }
+  const std::string problems = standora::ProblemNames(g.problems);
+  out_ << " problems " << (problems.empty() ? "none" : problems) << '\n';
+}
+
+}  // namespace probe

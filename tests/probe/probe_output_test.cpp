@@ -1,0 +1,256 @@
+// The probe's lines (JSON Lines and text) and its reading of captures made
+// here with libpcap.
+#include <gtest/gtest.h>
+#include <pcap/pcap.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "event_feed.h"
+#include "frames.h"
+#include "json_lines.h"
+#include "read_mode.h"
+#include "text_lines.h"
+#include "time_text.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace testing_support;
+
+TEST(TimeText, Rfc3339InUtcWithMilliseconds) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "1970-01-01T00:00:00.000Z"},
+      {1797083541123, "2026-12-12T13:52:21.123Z"},
+      {-1, "1969-12-31T23:59:59.999Z"},
+  };
+  for (const auto& [ms, text] : cases) EXPECT_EQ(probe::Rfc3339Utc(ms), text);
+}
+
+standora::HelloRecord TextHello(const std::string& auth) {
+  standora::HelloRecord h;
+  h.version = 1;
+  h.state = standora::RouterState::Active;
+  h.group = 7;
+  h.priority = 110;
+  h.helloMs = 3000;
+  h.holdMs = 10000;
+  const std::uint8_t vip[4] = {10, 0, 0, 1};
+  h.virtualIp = standora::IpAddress::V4(vip);
+  h.auth = {standora::AuthKind::Text, auth, 0};
+  return h;
+}
+
+TEST(JsonLines, HelloCarriesEveryKeyAndTheTextByteForByte) {
+  std::ostringstream out;
+  probe::JsonLines lines(out);
+  const std::string raw("a\"\\\x01\xe4\xff", 6);
+  const std::uint8_t src[4] = {10, 0, 0, 2};
+  lines.Hello(0, "eth0", standora::IpAddress::V4(src), TextHello(raw));
+  const json o = json::parse(out.str());
+  EXPECT_EQ(o["type"], "hello");
+  EXPECT_EQ(o["time"], "1970-01-01T00:00:00.000Z");
+  EXPECT_EQ(o["interface"], "eth0");
+  EXPECT_EQ(o["version"], 1);
+  EXPECT_EQ(o["family"], "ipv4");
+  EXPECT_EQ(o["group"], 7);
+  EXPECT_EQ(o["source"], "10.0.0.2");
+  EXPECT_EQ(o["state"], "active");
+  EXPECT_EQ(o["opcode"], "hello");
+  EXPECT_EQ(o["priority"], 110);
+  EXPECT_EQ(o["hello_ms"], 3000);
+  EXPECT_EQ(o["hold_ms"], 10000);
+  EXPECT_EQ(o["virtual_ip"], "10.0.0.1");
+  EXPECT_EQ(o["auth"]["kind"], "text");
+  EXPECT_FALSE(o.contains("identifier"));
+  // Every byte back, as the code point of its number.
+  std::string back;
+  const std::string text = o["auth"]["text"];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      back.push_back(static_cast<char>(c));
+    } else {
+      back.push_back(static_cast<char>(((c & 0x1F) << 6) | (text[++i] & 0x3F)));
+    }
+  }
+  EXPECT_EQ(back, raw);
+  EXPECT_EQ(out.str().back(), '\n');
+  EXPECT_EQ(out.str().find('\n'), out.str().size() - 1) << "one line";
+}
+
+TEST(TextLines, AuthenticationBytesAreEscapedNotHidden) {
+  EXPECT_EQ(probe::Quoted(std::string("ci\"s\\c\x01\xe4", 8)),
+            "\"ci\\x22s\\x5cc\\x01\\xe4\"");
+  std::ostringstream out;
+  probe::TextLines lines(out);
+  const std::uint8_t src[4] = {10, 0, 0, 2};
+  lines.Hello(0, "eth0", standora::IpAddress::V4(src),
+              TextHello(std::string("x\ny", 3)));
+  EXPECT_EQ(out.str(),
+            "1970-01-01T00:00:00.000Z eth0 v1 ipv4 group 7: hello from "
+            "10.0.0.2 active priority 110 hello 3000 ms hold 10000 ms vip "
+            "10.0.0.1 auth text \"x\\x0ay\"\n");
+}
+
+// A capture written with libpcap, frame by frame.
+class Capture {
+ public:
+  explicit Capture(int dlt) {
+    char name[] = "/tmp/standora-capture-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::close(fd);
+    path_ = name;
+    dead_ = pcap_open_dead(dlt, 65535);
+    dump_ = pcap_dump_open(dead_, path_.c_str());
+  }
+  ~Capture() {
+    Close();
+    pcap_close(dead_);
+    std::remove(path_.c_str());
+  }
+  void Add(std::int64_t ms, const Bytes& frame) {
+    pcap_pkthdr h{};
+    h.ts.tv_sec = ms / 1000;
+    h.ts.tv_usec = static_cast<suseconds_t>(ms % 1000 * 1000);
+    h.caplen = h.len = static_cast<bpf_u_int32>(frame.size());
+    pcap_dump(reinterpret_cast<u_char*>(dump_), &h, frame.data());
+  }
+  void Close() {
+    if (dump_ != nullptr) pcap_dump_close(dump_);
+    dump_ = nullptr;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  pcap_t* dead_;
+  pcap_dumper_t* dump_;
+};
+
+Bytes V6Frame(std::uint8_t router, std::uint8_t opcode, std::uint8_t state,
+              std::uint32_t priority) {
+  V2Fields f;
+  f.ipVersion = 6;
+  f.opcode = opcode;
+  f.state = state;
+  f.priority = priority;
+  f.group = 30;
+  f.identifier[5] = router;
+  f.vip = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  return Ethernet(
+      Ipv6(LinkLocal(router), kAllHsrpV6, Udp(2029, GroupStateTlv(f))), 1);
+}
+
+std::vector<json> Lines(const std::string& text) {
+  std::vector<json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(json::parse(line));
+  }
+  return lines;
+}
+
+TEST(ReadMode, AFailoverAndBackFromACaptureAsJsonLines) {
+  Capture c(DLT_EN10MB);
+  const std::int64_t t0 = 1797083541000;
+  c.Add(t0, V6Frame(1, 0, 6, 100));
+  c.Add(t0 + 10, V6Frame(2, 0, 5, 90));
+  c.Add(t0 + 3000, V6Frame(2, 1, 6, 120));  // coup
+  c.Add(t0 + 3010, V6Frame(1, 2, 4, 100));  // resign
+  c.Add(t0 + 3020, V6Frame(1, 0, 5, 100));
+  c.Add(t0 + 6000, V6Frame(2, 0, 6, 120));
+  c.Close();
+
+  std::ostringstream out, err;
+  probe::JsonLines json(out);
+  ASSERT_EQ(probe::RunRead(c.path(), json, false, err), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const std::vector<nlohmann::json> lines = Lines(out.str());
+  std::vector<std::string> summary;
+  for (const auto& o : lines) {
+    EXPECT_EQ(o["interface"], "-");
+    EXPECT_EQ(o["version"], 2);
+    EXPECT_EQ(o["family"], "ipv6");
+    EXPECT_EQ(o["group"], 30);
+    std::string s = o["time"].get<std::string>().substr(17) + " " +
+                    o["type"].get<std::string>();
+    if (o["type"] == "event") {
+      s += " " + o["event"].get<std::string>();
+      for (const char* k : {"source", "from", "to", "how"}) {
+        if (o.contains(k) && !o[k].is_null())
+          s += " " + o[k].get<std::string>();
+      }
+    } else {
+      s += " " + o["active"].get<std::string>() + " " +
+           o["standby"].get<std::string>() + " " + o["virtual_ip"].dump();
+    }
+    summary.push_back(s);
+  }
+  EXPECT_EQ(summary, (std::vector<std::string>{
+                         "21.000Z event router-appeared fe80::1 active",
+                         "21.000Z event active-changed fe80::1",
+                         "21.010Z event router-appeared fe80::2 standby",
+                         "24.000Z event state-changed fe80::2 standby active",
+                         "24.000Z event active-changed fe80::1 fe80::2 coup",
+                         "24.010Z event state-changed fe80::1 active speak",
+                         "24.020Z event state-changed fe80::1 speak standby",
+                         "27.000Z group fe80::2 fe80::1 \"2001:db8::1\""}));
+  EXPECT_EQ(lines.back()["routers"].size(), 2u);
+  EXPECT_EQ(lines.back()["problems"], nlohmann::json::array());
+}
+
+TEST(ReadMode, SilenceInTheCaptureExpiresRoutersOnItsClock) {
+  Capture c(DLT_RAW);
+  const std::int64_t t0 = 1797083541000;
+  const std::array<std::uint8_t, 4> a{10, 0, 0, 2}, group{224, 0, 0, 2};
+  c.Add(t0, Ipv4(a, group, Udp(1985, V1(V1Fields()))));
+  // Next frame 60 s later: the router (hold 10 s) went silent meanwhile.
+  V1Fields other;
+  other.group = 2;
+  c.Add(t0 + 60'000, Ipv4(a, group, Udp(1985, V1(other))));
+  c.Close();
+  std::ostringstream out, err;
+  probe::TextLines text(out);
+  ASSERT_EQ(probe::RunRead(c.path(), text, false, err), 0);
+  EXPECT_NE(out.str().find("2026-12-12T13:52:32.000Z - v1 ipv4 group 1: "
+                           "router 10.0.0.2 silent past its hold time (was "
+                           "active)"),
+            std::string::npos)
+      << out.str();
+}
+
+TEST(ReadMode, HellosMalformedAndUnreadable) {
+  Capture c(DLT_LINUX_SLL);
+  const std::array<std::uint8_t, 4> a{10, 0, 0, 2}, group{224, 0, 0, 2};
+  c.Add(1000, Cooked(Ipv4(a, group, Udp(1985, V1(V1Fields())))));
+  c.Add(2000, Cooked(Ipv4(a, group, Udp(1985, Bytes{0, 0, 16}))));
+  c.Close();
+  std::ostringstream out, err;
+  probe::JsonLines json(out);
+  ASSERT_EQ(probe::RunRead(c.path(), json, true, err), 0);
+  EXPECT_EQ(Lines(out.str()).front()["type"], "hello");
+  EXPECT_EQ(err.str(),
+            "standora-probe: warning: 1 malformed datagrams ignored "
+            "(too-short 1)\n");
+
+  std::ostringstream none, why;
+  EXPECT_EQ(probe::RunRead("/nonexistent/capture.pcap", json, false, why), 2);
+  EXPECT_EQ(none.str(), "");
+  EXPECT_EQ(why.str().rfind("standora-probe: cannot read "
+                            "/nonexistent/capture.pcap: ",
+                            0),
+            0u);
+  const std::string said = why.str();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+
+  Capture usb(DLT_USB_LINUX);
+  usb.Close();
+  std::ostringstream why2;
+  EXPECT_EQ(probe::RunRead(usb.path(), json, false, why2), 2);
+  EXPECT_NE(why2.str().find("is not one HSRP is read from"), std::string::npos);
+}
+
+}  // namespace

@@ -48,6 +48,7 @@ enum class EventKind : std::uint8_t {
   InterfaceUp,  // only `key.interface` is set
   InterfaceDown,
 };
+inline constexpr int kEventKinds = 8;
 
 // "router-appeared", "state-changed", "active-changed", "router-silent",
 // "problem", "problem-cleared", "interface-up", "interface-down".

@@ -51,6 +51,7 @@ Event& GroupModel::AddEvent(EventKind kind, const GroupKey& key,
   e.timeMs = nowMs;
   e.kind = kind;
   e.key = key;
+  ++eventCounts_[static_cast<int>(kind)];
   while (events_.size() > limits_.maxEvents) events_.pop_front();
   return events_.back();
 }
@@ -198,6 +199,7 @@ void GroupModel::FollowActive(StandbyGroup& g, const Router* coup,
   e.from = g.hasActive ? ToText(g.activeId.source) : "";
   e.to = next != nullptr ? ToText(next->id.source) : "";
   e.how = how;
+  ++g.activeChanges;
 
   if (next != nullptr) {
     // A change of router, not a return after a gap nor the first one heard.

@@ -77,6 +77,9 @@ class GroupModel {
     return malformed_[static_cast<int>(reason)];
   }
   std::uint64_t droppedRouters() const { return droppedRouters_; }
+  std::uint64_t eventsOfKind(EventKind kind) const {
+    return eventCounts_[static_cast<int>(kind)];
+  }
   std::uint64_t droppedGroups() const { return droppedGroups_; }
 
  private:
@@ -116,6 +119,7 @@ class GroupModel {
   std::uint64_t malformed_[kMalformedKinds] = {};
   std::uint64_t droppedRouters_ = 0;
   std::uint64_t droppedGroups_ = 0;
+  std::uint64_t eventCounts_[kEventKinds] = {};
 };
 
 }  // namespace standora

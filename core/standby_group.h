@@ -91,6 +91,8 @@ struct StandbyGroup {
   bool versionMix = false;
   // Routers dropped to keep the group within its bound.
   std::uint64_t droppedRouters = 0;
+  // Changes of the active router since the group was first heard.
+  std::uint64_t activeChanges = 0;
 
   const Router* Find(const RouterId& id) const;
   Router* Find(const RouterId& id);

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -40,6 +42,7 @@ InterfaceInfo& Entry(std::vector<InterfaceInfo>& list, const ifaddrs& i) {
 
 LinuxMulticastSockets::~LinuxMulticastSockets() {
   for (const auto& [fd, family] : open_) ::close(fd);
+  for (const auto& [fd, unused] : watches_) ::close(fd);
 }
 
 std::vector<InterfaceInfo> LinuxMulticastSockets::Interfaces(int& error) {
@@ -121,7 +124,7 @@ int LinuxMulticastSockets::Open(const GroupEndpoint& endpoint, int& error) {
 }
 
 int LinuxMulticastSockets::Descriptor(int handle) const {
-  return open_.count(handle) != 0 ? handle : -1;
+  return open_.count(handle) != 0 || watches_.count(handle) != 0 ? handle : -1;
 }
 
 int LinuxMulticastSockets::Receive(int handle, GroupDatagram& out, int& error) {
@@ -178,7 +181,47 @@ int LinuxMulticastSockets::Receive(int handle, GroupDatagram& out, int& error) {
 }
 
 void LinuxMulticastSockets::Close(int handle) {
-  if (open_.erase(handle) != 0) ::close(handle);
+  if (open_.erase(handle) != 0 || watches_.erase(handle) != 0) {
+    ::close(handle);
+  }
+}
+
+int LinuxMulticastSockets::WatchInterfaces(int& error) {
+  const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                          NETLINK_ROUTE);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  sockaddr_nl local{};
+  local.nl_family = AF_NETLINK;
+  local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    return Failed(fd, error);
+  }
+  watches_[fd] = true;
+  return fd;
+}
+
+bool LinuxMulticastSockets::InterfacesChanged(int watch) {
+  if (watches_.count(watch) == 0) return false;
+  bool changed = false;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::recv(watch, buffer, sizeof buffer, 0);
+    if (n > 0) {
+      changed = true;
+      continue;
+    }
+    // Messages were dropped for want of room: something changed that
+    // was not told.
+    if (n < 0 && errno == ENOBUFS) {
+      changed = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return changed;
+  }
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 // bound to the group's address and port (so only datagrams sent to the
 // group are delivered), joined on one interface by its index, with
 // IP_MULTICAST_ALL off and the packet information (destination, interface)
-// of every datagram.
+// of every datagram. Interfaces are watched through a route netlink socket
+// subscribed to link and address changes; a change only says "read the
+// interfaces again", so no netlink message is parsed.
 #pragma once
 
 #include <map>
@@ -23,10 +25,14 @@ class LinuxMulticastSockets : public MulticastSockets {
   int Descriptor(int handle) const override;
   int Receive(int handle, GroupDatagram& out, int& error) override;
   void Close(int handle) override;
+  int WatchInterfaces(int& error) override;
+  bool InterfacesChanged(int watch) override;
 
  private:
-  // Handles are the descriptors themselves.
+  // Handles are the descriptors themselves: group sockets and netlink
+  // watches.
   std::map<int, standora::Family> open_;
+  std::map<int, bool> watches_;
 };
 
 }  // namespace platform

@@ -51,13 +51,22 @@ class MulticastSockets {
   // traffic for the group). A handle (0 or more), or -1 with `error` set
   // to the system's error code.
   virtual int Open(const GroupEndpoint& endpoint, int& error) = 0;
-  // A descriptor that polls readable while a datagram waits.
+  // A descriptor that polls readable while a datagram waits (or, for a
+  // watch, while a change waits to be taken); -1 for an unknown handle.
   virtual int Descriptor(int handle) const = 0;
   // 1: one datagram read into `out`; 0: none waits; -1: failed, `error`
   // set.
   virtual int Receive(int handle, GroupDatagram& out, int& error) = 0;
   // Leaves the group and closes. Unknown handles are ignored.
   virtual void Close(int handle) = 0;
+
+  // A watch on the interfaces: its descriptor polls readable when an
+  // interface or an address comes, goes or changes (Interfaces() then tells
+  // how things stand). A handle, or -1 with `error` set. Closed by Close.
+  virtual int WatchInterfaces(int& error) = 0;
+  // Takes what made the watch readable: true when something changed, or
+  // when changes may have been missed; false when nothing waited.
+  virtual bool InterfacesChanged(int watch) = 0;
 };
 
 }  // namespace platform

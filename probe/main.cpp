@@ -1,7 +1,14 @@
 // standora-probe: the standby groups of many segments, headless.
-#include <iostream>
+#include <prometheus/exposer.h>
 
+#include <iostream>
+#include <memory>
+#include <mutex>
+
+#include "group_metrics.h"
 #include "json_lines.h"
+#include "linux_multicast_sockets.h"
+#include "live_probe.h"
 #include "probe_options.h"
 #include "read_mode.h"
 #include "text_lines.h"
@@ -19,7 +26,28 @@ int main(int argc, char** argv) {
   if (!options.read.empty()) {
     return probe::RunRead(options.read, out, options.hellos, std::cerr);
   }
-  std::cerr << "standora-probe: listening live is not in this build yet; "
-               "analyse a capture with --read FILE\n";
-  return 2;
+
+  probe::BlockStopSignals();
+  std::mutex lock;
+  standora::GroupModel model;
+  platform::LinuxMulticastSockets sockets;
+  probe::LiveProbe live(sockets, model, lock, out, std::cerr);
+  std::unique_ptr<prometheus::Exposer> exposer;
+  std::shared_ptr<probe::GroupMetrics> metrics;
+  if (!options.metrics.empty()) {
+    try {
+      exposer = std::make_unique<prometheus::Exposer>(options.metrics);
+    } catch (const std::exception& e) {
+      std::cerr << "standora-probe: cannot serve metrics on " << options.metrics
+                << ": " << e.what() << '\n';
+      return 2;
+    }
+    metrics = std::make_shared<probe::GroupMetrics>(
+        model, lock, [&live](std::int64_t ms) { return live.EpochMs(ms); });
+    exposer->RegisterCollectable(metrics);
+  }
+  const int started =
+      live.Start(options.interfaces, options.hellos, options.write);
+  if (started >= 0) return started;
+  return live.Run();
 }

@@ -23,6 +23,8 @@ class OutputSink {
   // A group as it stands at `epochMs`.
   virtual void Group(std::int64_t epochMs, const standora::StandbyGroup& group,
                      std::int64_t nowMs) = 0;
+  // What was written goes out now (to a pipe, a journal).
+  virtual void Flush() = 0;
 };
 
 }  // namespace probe

@@ -19,6 +19,7 @@ class TextLines : public OutputSink {
   void Event(std::int64_t epochMs, const standora::Event& event) override;
   void Group(std::int64_t epochMs, const standora::StandbyGroup& group,
              std::int64_t nowMs) override;
+  void Flush() override { out_.flush(); }
 
  private:
   std::ostream& out_;

@@ -9,6 +9,7 @@ STANDORA_PACKAGES=(
   clang libclang-rt-14-dev
   qt6-base-dev
   libcli11-dev nlohmann-json3-dev prometheus-cpp-dev libpcap-dev tcpdump
+  prometheus
   fonts-liberation2 fonts-liberation
   xvfb xauth xdotool openbox x11-utils iproute2 python3-scapy
   dbus-daemon at-spi2-core python3-pyatspi

@@ -46,25 +46,33 @@ class Segment:
         run("ip", "netns", "add", self.routers)
         run("ip", "netns", "add", self.monitor)
         try:
-            run("ip", "link", "add", "r0", "netns", self.routers, "type",
-                "veth", "peer", "name", "m0", "netns", self.monitor)
-            run("ip", "-n", self.routers, "addr", "add", "10.198.0.1/24",
-                "dev", "r0")
-            run("ip", "-n", self.monitor, "addr", "add", "10.198.0.2/24",
-                "dev", "m0")
-            for ns, dev, ll in ((self.routers, "r0", "fe80::1"),
-                                (self.monitor, "m0", "fe80::2")):
-                run("ip", "netns", "exec", ns, "sysctl", "-q", "-w",
-                    f"net.ipv6.conf.{dev}.accept_dad=0")
-                run("ip", "-n", ns, "addr", "add", ll + "/64", "dev", dev,
-                    "nodad")
-            for ns, dev in ((self.routers, "r0"), (self.monitor, "m0"),
-                            (self.monitor, "lo")):
-                run("ip", "-n", ns, "link", "set", dev, "up")
+            self.add_link()
+            run("ip", "-n", self.monitor, "link", "set", "lo", "up")
         except Exception:
             self.__exit__()
             raise
         return self
+
+    def add_link(self):
+        """The veth pair r0 <-> m0 with its addresses, up."""
+        run("ip", "link", "add", "r0", "netns", self.routers, "type",
+            "veth", "peer", "name", "m0", "netns", self.monitor)
+        run("ip", "-n", self.routers, "addr", "add", "10.198.0.1/24",
+            "dev", "r0")
+        run("ip", "-n", self.monitor, "addr", "add", "10.198.0.2/24",
+            "dev", "m0")
+        for ns, dev, ll in ((self.routers, "r0", "fe80::1"),
+                            (self.monitor, "m0", "fe80::2")):
+            run("ip", "netns", "exec", ns, "sysctl", "-q", "-w",
+                f"net.ipv6.conf.{dev}.accept_dad=0")
+            run("ip", "-n", ns, "addr", "add", ll + "/64", "dev", dev,
+                "nodad")
+        for ns, dev in ((self.routers, "r0"), (self.monitor, "m0")):
+            run("ip", "-n", ns, "link", "set", dev, "up")
+
+    def delete_link(self):
+        """Deletes the veth pair (both ends go)."""
+        run("ip", "-n", self.monitor, "link", "del", "m0")
 
     def __exit__(self, *exc):
         subprocess.run(["ip", "netns", "del", self.routers])

@@ -11,6 +11,31 @@ namespace testing_support {
 
 FakeMulticastSockets::~FakeMulticastSockets() {
   for (const auto& [fd, s] : sockets_) ::close(fd);
+  if (watch_ >= 0) ::close(watch_);
+}
+
+int FakeMulticastSockets::WatchInterfaces(int& error) {
+  if (watchError) {
+    error = *watchError;
+    return -1;
+  }
+  if (watch_ >= 0) ::close(watch_);
+  watch_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (watch_ < 0) error = errno;
+  return watch_;
+}
+
+bool FakeMulticastSockets::InterfacesChanged(int watch) {
+  std::uint64_t count = 0;
+  return watch == watch_ &&
+         ::read(watch_, &count, sizeof count) == sizeof count;
+}
+
+void FakeMulticastSockets::ChangeInterfaces(
+    std::vector<platform::InterfaceInfo> now) {
+  interfaces = std::move(now);
+  const std::uint64_t one = 1;
+  if (watch_ >= 0 && ::write(watch_, &one, sizeof one) != sizeof one) return;
 }
 
 std::vector<platform::InterfaceInfo> FakeMulticastSockets::Interfaces(
@@ -51,7 +76,9 @@ bool FakeMulticastSockets::Deliver(const standora::IpAddress& group,
 }
 
 int FakeMulticastSockets::Descriptor(int handle) const {
-  return sockets_.count(handle) != 0 ? handle : -1;
+  return sockets_.count(handle) != 0 || (handle >= 0 && handle == watch_)
+             ? handle
+             : -1;
 }
 
 int FakeMulticastSockets::Receive(int handle, platform::GroupDatagram& out,
@@ -84,6 +111,12 @@ int FakeMulticastSockets::Receive(int handle, platform::GroupDatagram& out,
 }
 
 void FakeMulticastSockets::Close(int handle) {
+  if (handle == watch_ && watch_ >= 0) {
+    ::close(watch_);
+    watch_ = -1;
+    closed.push_back(handle);
+    return;
+  }
   const auto it = sockets_.find(handle);
   if (it == sockets_.end()) return;
   ::close(handle);

@@ -48,6 +48,13 @@ class FakeMulticastSockets : public platform::MulticastSockets {
   int Descriptor(int handle) const override;
   int Receive(int handle, platform::GroupDatagram& out, int& error) override;
   void Close(int handle) override;
+  int WatchInterfaces(int& error) override;
+  bool InterfacesChanged(int watch) override;
+
+  // The interfaces changed: `interfaces` holds how they stand now, and the
+  // watch polls readable.
+  void ChangeInterfaces(std::vector<platform::InterfaceInfo> now);
+  std::optional<int> watchError;
 
  private:
   struct Socket {
@@ -56,6 +63,7 @@ class FakeMulticastSockets : public platform::MulticastSockets {
   };
   // Keyed by the eventfd, which is also the handle.
   std::map<int, Socket> sockets_;
+  int watch_ = -1;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,129 @@
+#include "group_metrics.h"
+
+#include <prometheus/metric_family.h>
+
+namespace probe {
+namespace {
+
+using prometheus::ClientMetric;
+using prometheus::MetricFamily;
+using prometheus::MetricType;
+
+MetricFamily Family(const char* name, const char* help, MetricType type) {
+  MetricFamily f;
+  f.name = name;
+  f.help = help;
+  f.type = type;
+  return f;
+}
+
+void Add(MetricFamily& f, std::vector<ClientMetric::Label> labels,
+         double value) {
+  ClientMetric m;
+  m.label = std::move(labels);
+  if (f.type == MetricType::Counter) {
+    m.counter.value = value;
+  } else {
+    m.gauge.value = value;
+  }
+  f.metric.push_back(std::move(m));
+}
+
+std::vector<ClientMetric::Label> GroupLabels(const standora::GroupKey& k) {
+  return {{"interface", k.interface},
+          {"version", std::to_string(k.version)},
+          {"family", standora::FamilyName(k.family)},
+          {"group", std::to_string(k.group)}};
+}
+
+}  // namespace
+
+GroupMetrics::GroupMetrics(const standora::GroupModel& model, std::mutex& lock,
+                           std::function<std::int64_t(std::int64_t)> epochOf)
+    : model_(model), lock_(lock), epochOf_(std::move(epochOf)) {}
+
+std::vector<MetricFamily> GroupMetrics::Collect() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto hellos =
+      Family("standora_hellos_total", "Group hellos heard (version 1 and 2)",
+             MetricType::Counter);
+  Add(hellos, {}, static_cast<double>(model_.hellos()));
+  auto adverts = Family("standora_advertisements_total",
+                        "Interface state messages heard (they name no group)",
+                        MetricType::Counter);
+  Add(adverts, {}, static_cast<double>(model_.advertisements()));
+  auto malformed =
+      Family("standora_malformed_total",
+             "Datagrams rejected for breaking their form", MetricType::Counter);
+  for (int i = 1; i < standora::kMalformedKinds; ++i) {
+    const auto r = static_cast<standora::Malformed>(i);
+    Add(malformed, {{"reason", standora::MalformedName(r)}},
+        static_cast<double>(model_.malformed(r)));
+  }
+  auto events =
+      Family("standora_events_total", "Events, by kind", MetricType::Counter);
+  for (int i = 0; i < standora::kEventKinds; ++i) {
+    const auto k = static_cast<standora::EventKind>(i);
+    Add(events, {{"event", standora::EventName(k)}},
+        static_cast<double>(model_.eventsOfKind(k)));
+  }
+  auto droppedRouters =
+      Family("standora_dropped_routers_total",
+             "Routers dropped to keep a group within 16", MetricType::Counter);
+  Add(droppedRouters, {}, static_cast<double>(model_.droppedRouters()));
+  auto droppedGroups = Family(
+      "standora_dropped_groups_total",
+      "Hellos of groups beyond the bound of an interface, version and family",
+      MetricType::Counter);
+  Add(droppedGroups, {}, static_cast<double>(model_.droppedGroups()));
+
+  auto routers = Family("standora_group_routers", "Routers heard in the group",
+                        MetricType::Gauge);
+  auto changes =
+      Family("standora_group_active_changes_total",
+             "Changes of the group's active router", MetricType::Counter);
+  auto problems =
+      Family("standora_group_problem",
+             "1 while the group has the problem, else 0", MetricType::Gauge);
+  auto state =
+      Family("standora_router_state",
+             "1 for the router's state, 0 for the others", MetricType::Gauge);
+  auto priority = Family("standora_router_priority", "The router's priority",
+                         MetricType::Gauge);
+  auto heard = Family("standora_router_last_heard_timestamp_seconds",
+                      "When the router was last heard, seconds since the epoch",
+                      MetricType::Gauge);
+  for (std::size_t i = 0; i < model_.GroupCount(); ++i) {
+    const standora::StandbyGroup& g = model_.GroupAt(i);
+    const auto labels = GroupLabels(g.key);
+    Add(routers, labels, static_cast<double>(g.routers.size()));
+    Add(changes, labels, static_cast<double>(g.activeChanges));
+    for (int p = 0; p < standora::kProblemKinds; ++p) {
+      const auto problem = static_cast<standora::Problem>(p);
+      auto l = labels;
+      l.push_back({"problem", standora::ProblemName(problem)});
+      Add(problems, std::move(l),
+          (g.problems & standora::Bit(problem)) != 0 ? 1 : 0);
+    }
+    for (const standora::Router& r : g.routers) {
+      auto l = labels;
+      l.push_back({"router", standora::ToText(r.id.source)});
+      l.push_back({"identifier", r.id.hasIdentifier
+                                     ? standora::IdentifierText(r.id.identifier)
+                                     : ""});
+      for (int s = 0; s <= static_cast<int>(standora::RouterState::Active);
+           ++s) {
+        const auto st = static_cast<standora::RouterState>(s);
+        auto ls = l;
+        ls.push_back({"state", standora::StateName(st)});
+        Add(state, std::move(ls), r.state == st ? 1 : 0);
+      }
+      Add(priority, l, r.priority);
+      Add(heard, l, static_cast<double>(epochOf_(r.lastHeardMs)) / 1000.0);
+    }
+  }
+  return {hellos,  adverts, malformed, events, droppedRouters, droppedGroups,
+          routers, changes, problems,  state,  priority,       heard};
+}
+
+}  // namespace probe

@@ -1,0 +1,40 @@
+// The group model as Prometheus metrics, rendered as it stands at each
+// scrape: a group or router that is gone simply leaves the exposition. The
+// number of series is bounded by the model's bounds.
+//
+//   standora_hellos_total, standora_advertisements_total,
+//   standora_malformed_total{reason}, standora_events_total{event},
+//   standora_dropped_routers_total, standora_dropped_groups_total
+//   standora_group_routers{interface,version,family,group}
+//   standora_group_active_changes_total{...}
+//   standora_group_problem{...,problem}          1 raised, 0 not
+//   standora_router_state{...,router,identifier,state}   1 current, 0 others
+//   standora_router_priority{...,router,identifier}
+//   standora_router_last_heard_timestamp_seconds{...,router,identifier}
+#pragma once
+
+#include <prometheus/collectable.h>
+
+#include <functional>
+#include <mutex>
+
+#include "group_model.h"
+
+namespace probe {
+
+class GroupMetrics : public prometheus::Collectable {
+ public:
+  // `lock` guards `model`, which another thread changes; `epochOf` turns
+  // the model's time into milliseconds since the epoch.
+  GroupMetrics(const standora::GroupModel& model, std::mutex& lock,
+               std::function<std::int64_t(std::int64_t)> epochOf);
+
+  std::vector<prometheus::MetricFamily> Collect() const override;
+
+ private:
+  const standora::GroupModel& model_;
+  std::mutex& lock_;
+  std::function<std::int64_t(std::int64_t)> epochOf_;
+};
+
+}  // namespace probe

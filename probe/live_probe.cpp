@@ -1,0 +1,223 @@
+#include "live_probe.h"
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+namespace probe {
+namespace {
+
+constexpr int kTickMs = 1000;
+constexpr std::size_t kDrainLimit = 64;
+const std::vector<standora::Channel> kChannels = {standora::Channel::V1Ipv4,
+                                                  standora::Channel::V2Ipv4,
+                                                  standora::Channel::V2Ipv6};
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t SystemMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+sigset_t BlockStopSignals() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  return stop;
+}
+
+LiveProbe::LiveProbe(platform::MulticastSockets& sockets,
+                     standora::GroupModel& model, std::mutex& lock,
+                     OutputSink& out, std::ostream& err)
+    : sockets_(sockets),
+      model_(model),
+      lock_(lock),
+      out_(out),
+      err_(err),
+      watch_(sockets),
+      feed_(model, out, [this](std::int64_t ms) { return EpochMs(ms); }),
+      epochOffsetMs_(SystemMs() - SteadyMs()) {}
+
+LiveProbe::~LiveProbe() {
+  joined_.clear();
+  if (signals_ >= 0) ::close(signals_);
+}
+
+std::int64_t LiveProbe::NowMs() const { return SteadyMs(); }
+
+void LiveProbe::Warn(const std::string& line) {
+  err_ << "standora-probe: warning: " << line << '\n';
+}
+
+bool LiveProbe::Wanted(const platform::InterfaceInfo& i) const {
+  if (names_.empty()) return standora::Suitable(i);
+  return std::find(names_.begin(), names_.end(), i.name) != names_.end() &&
+         i.up;
+}
+
+int LiveProbe::Start(const std::vector<std::string>& names, bool hellos,
+                     const std::string& write) {
+  names_ = names;
+  hellos_ = hellos;
+  std::string problem;
+  if (!watch_.Start(problem)) {
+    err_ << "standora-probe: " << problem << '\n';
+    return 2;
+  }
+  for (const std::string& n : names_) {
+    if (watch_.Find(n) == nullptr) {
+      err_ << "standora-probe: unknown interface " << n << '\n';
+      return 2;
+    }
+  }
+  if (!write.empty()) {
+    const std::string why = pcap_.Open(write);
+    if (!why.empty()) {
+      err_ << "standora-probe: cannot write " << write << ": " << why << '\n';
+      return 2;
+    }
+  }
+  const sigset_t stop = BlockStopSignals();
+  signals_ = ::signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (signals_ < 0) {
+    err_ << "standora-probe: cannot take signals: " << std::strerror(errno)
+         << '\n';
+    return 2;
+  }
+  for (const platform::InterfaceInfo& i : watch_.interfaces()) {
+    if (Wanted(i)) Join(i);
+  }
+  if (joined_.empty()) Warn("no interface to listen on yet");
+  return -1;
+}
+
+void LiveProbe::Join(const platform::InterfaceInfo& i) {
+  Joined& j = joined_[i.name];
+  j.interface = i;
+  j.listener = std::make_unique<standora::GroupListener>(sockets_);
+  std::vector<standora::Channel> channels;
+  for (standora::Channel c : kChannels) {
+    const bool v6 = standora::ChannelGroup(c).family == standora::Family::Ipv6;
+    if (v6 ? i.hasLinkLocal6 : !i.ipv4.empty()) channels.push_back(c);
+  }
+  j.listener->Start(i, channels);
+  for (const standora::ChannelStatus& s : j.listener->channels()) {
+    if (!s.problem.empty()) Warn(i.name + ": " + s.problem);
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  model_.NoteInterface(i.name, true, NowMs());
+  feed_.Flush();
+}
+
+void LiveProbe::Leave(const std::string& name) {
+  if (joined_.erase(name) == 0) return;
+  std::lock_guard<std::mutex> hold(lock_);
+  model_.NoteInterface(name, false, NowMs());
+  feed_.Flush();
+}
+
+void LiveProbe::FollowInterfaces() {
+  for (const auto& d : watch_.Look()) {
+    using Change = standora::InterfaceWatch::Change;
+    const std::string& name = d.interface.name;
+    const bool joined = joined_.count(name) != 0;
+    if (d.change == Change::Gone) {
+      Leave(name);
+    } else if (!Wanted(d.interface)) {
+      if (joined) Leave(name);
+    } else if (!joined) {
+      Join(d.interface);
+    } else if (d.change == Change::Changed) {
+      // Made again, or its addresses changed: join afresh.
+      Leave(name);
+      Join(d.interface);
+    }
+  }
+}
+
+void LiveProbe::Drain(Joined& j, std::size_t channel) {
+  const std::int64_t now = NowMs();
+  const std::int64_t epochUs = EpochMs(now) * 1000;
+  const std::string& name = j.interface.name;
+  const bool wasOpen = j.listener->channels()[channel].handle >= 0;
+  std::lock_guard<std::mutex> hold(lock_);
+  j.listener->Drain(
+      channel, kDrainLimit, [&](const standora::ChannelDatagram& d) {
+        pcap_.Write(epochUs, d.source, standora::ChannelGroup(d.channel),
+                    standora::ChannelPort(d.channel), d.data, d.length);
+        standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
+        if (hellos_) {
+          for (const standora::HelloRecord& h : packet_.hellos) {
+            out_.Hello(EpochMs(now), name, d.source, h);
+          }
+        }
+        model_.HeardPacket(name, d.source, packet_, now);
+      });
+  feed_.Flush();
+  if (wasOpen && j.listener->channels()[channel].handle < 0) {
+    Warn(name + ": " + j.listener->channels()[channel].problem);
+  }
+}
+
+int LiveProbe::Run() {
+  std::int64_t nextTick = NowMs() + kTickMs;
+  for (;;) {
+    std::vector<pollfd> fds;
+    std::vector<std::pair<Joined*, std::size_t>> owners;
+    fds.push_back({signals_, POLLIN, 0});
+    fds.push_back({watch_.descriptor(), POLLIN, 0});
+    for (auto& [name, j] : joined_) {
+      const auto& channels = j.listener->channels();
+      for (std::size_t c = 0; c < channels.size(); ++c) {
+        if (channels[c].handle < 0) continue;
+        fds.push_back({sockets_.Descriptor(channels[c].handle), POLLIN, 0});
+        owners.emplace_back(&j, c);
+      }
+    }
+    const int wait = static_cast<int>(std::max<std::int64_t>(
+        0, std::min<std::int64_t>(kTickMs, nextTick - NowMs())));
+    const int ready = ::poll(fds.data(), fds.size(), wait);
+    if (ready < 0 && errno != EINTR) {
+      err_ << "standora-probe: poll failed: " << std::strerror(errno) << '\n';
+      return 2;
+    }
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0) break;
+    if (ready > 0) {
+      for (std::size_t k = 0; k < owners.size(); ++k) {
+        if ((fds[k + 2].revents & (POLLIN | POLLERR)) != 0) {
+          Drain(*owners[k].first, owners[k].second);
+        }
+      }
+      // Interfaces last: joining and leaving change what `owners` points at.
+      if ((fds[1].revents & POLLIN) != 0) FollowInterfaces();
+    }
+    if (NowMs() >= nextTick) {
+      std::lock_guard<std::mutex> hold(lock_);
+      model_.Tick(NowMs());
+      feed_.Flush();
+      pcap_.Flush();
+      nextTick = NowMs() + kTickMs;
+    }
+    out_.Flush();
+  }
+  pcap_.Close();
+  return 0;
+}
+
+}  // namespace probe

@@ -1,0 +1,81 @@
+// standora-probe listening: every chosen interface joined on every channel
+// (version 1, version 2 over IPv4 and over IPv6), followed as interfaces
+// come and go; what is heard goes through the group model to the output
+// lines, the pcap file and the metrics. One thread; the metrics server
+// reads the model under `lock`.
+#pragma once
+
+#include <signal.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "event_feed.h"
+#include "group_listener.h"
+#include "group_model.h"
+#include "interface_watch.h"
+#include "multicast_sockets.h"
+#include "output_sink.h"
+#include "pcap_writer.h"
+
+namespace probe {
+
+// Blocks SIGINT and SIGTERM in the calling thread and in every thread it
+// starts from now on, so that they reach the probe only through its
+// signalfd: call it before any thread is started (the metrics server's).
+sigset_t BlockStopSignals();
+
+class LiveProbe {
+ public:
+  LiveProbe(platform::MulticastSockets& sockets, standora::GroupModel& model,
+            std::mutex& lock, OutputSink& out, std::ostream& err);
+  ~LiveProbe();
+
+  // `names`: the interfaces to listen on; empty for every suitable one.
+  // `hellos`: every hello to the output too. `write`: a pcap file, or
+  // empty. Returns -1 when listening has begun, else the exit status (2,
+  // with one line on `err`).
+  int Start(const std::vector<std::string>& names, bool hellos,
+            const std::string& write);
+  // Runs until SIGINT or SIGTERM (blocked, taken through a signalfd); the
+  // pcap file is then complete. The exit status.
+  int Run();
+
+  // The model's clock, and milliseconds since the epoch at its `ms`.
+  std::int64_t NowMs() const;
+  std::int64_t EpochMs(std::int64_t ms) const { return ms + epochOffsetMs_; }
+
+ private:
+  struct Joined {
+    platform::InterfaceInfo interface;
+    std::unique_ptr<standora::GroupListener> listener;
+  };
+
+  bool Wanted(const platform::InterfaceInfo& i) const;
+  void Join(const platform::InterfaceInfo& i);
+  void Leave(const std::string& name);
+  void FollowInterfaces();
+  void Drain(Joined& j, std::size_t channel);
+  void Warn(const std::string& line);
+
+  platform::MulticastSockets& sockets_;
+  standora::GroupModel& model_;
+  std::mutex& lock_;
+  OutputSink& out_;
+  std::ostream& err_;
+  standora::InterfaceWatch watch_;
+  EventFeed feed_;
+  PcapWriter pcap_;
+  std::vector<std::string> names_;
+  bool hellos_ = false;
+  std::map<std::string, Joined> joined_;
+  standora::DecodedPacket packet_;
+  std::int64_t epochOffsetMs_ = 0;
+  int signals_ = -1;
+};
+
+}  // namespace probe

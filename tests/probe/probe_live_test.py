@@ -1,0 +1,230 @@
+"""standora-probe listening, end to end: two network namespaces made here
+joined by a veth pair; the probe runs in the monitor namespace with JSON
+Lines, every hello, metrics and a pcap file; scapy puts version 1 and
+version 2 (IPv4, IPv6) hellos on the wire. Checked: the lines, the metrics
+(promtool, and a real Prometheus server scraping them), following the
+interface when it is deleted and made again, a clean end on SIGTERM with a
+pcap file tcpdump reads, and the exit status of each usage error.
+Usage: probe_live_test.py STANDORA_PROBE. Needs root; exits 77 (skipped)
+otherwise or when a tool is missing."""
+import json
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "field"))
+from field_support import PY, Segment, Verdicts  # noqa: E402
+
+VERDICTS = Verdicts()
+check = VERDICTS.check
+METRICS = "127.0.0.1:9464"  # the monitor namespace's own loopback
+PROMETHEUS = "127.0.0.1:9090"
+
+
+class Probe:
+    """The probe in the monitor namespace, its lines read as they come."""
+
+    def __init__(self, segment, binary, *args):
+        self.proc = subprocess.Popen(
+            ["ip", "netns", "exec", segment.monitor, binary, *args],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(json.loads(line))
+
+    def wait_for(self, what, test, seconds=20):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            for line in self.seen:
+                if test(line):
+                    self.seen.remove(line)
+                    check(what, True, True)
+                    return line
+            try:
+                self.seen.append(self.lines.get(timeout=0.2))
+            except queue.Empty:
+                pass
+        check(what, False, True)
+        return None
+
+
+def in_monitor(segment, *args, **kw):
+    return subprocess.run(["ip", "netns", "exec", segment.monitor, *args],
+                          capture_output=True, text=True, timeout=60, **kw)
+
+
+def fetch(segment, url):
+    r = in_monitor(segment, PY, "-c",
+                   "import sys, urllib.request; sys.stdout.write("
+                   f"urllib.request.urlopen({url!r}, timeout=10).read()"
+                   ".decode())")
+    return r.stdout
+
+
+def event(name, **fields):
+    return lambda l: l["type"] == "event" and l["event"] == name and all(
+        l.get(k) == v for k, v in fields.items())
+
+
+def main():
+    binary = sys.argv[1]
+    if os.geteuid() != 0:
+        print("SKIPPED: network namespaces need root")
+        return 77
+    for tool in ("tcpdump", "promtool", "prometheus"):
+        if shutil.which(tool) is None:
+            print(f"SKIPPED: {tool} is not installed")
+            return 77
+    if subprocess.run([PY, "-c", "import scapy.layers.hsrp"]).returncode:
+        print("SKIPPED: scapy (python3-scapy) is not installed")
+        return 77
+
+    work = tempfile.mkdtemp()
+    try:
+        with Segment(str(os.getpid())) as segment:
+            scenario(segment, binary, work)
+            usage_errors(segment, binary)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return VERDICTS.summary("probe live")
+
+
+def scenario(segment, binary, work):
+    capture = os.path.join(work, "heard.pcap")
+    probe = Probe(segment, binary, "--json", "--hellos", "--metrics", METRICS,
+                  "--write", capture)
+    prometheus = None
+    try:
+        probe.wait_for("joins m0 at start",
+                       event("interface-up", interface="m0"))
+        time.sleep(0.3)  # the memberships are joined before anything is sent
+        for s in ("election", "v6pair", "v6coup"):
+            segment.send(s)
+        hello = probe.wait_for("a version 1 hello line", lambda l: (
+            l["type"] == "hello" and l["version"] == 1
+            and l["source"] == "10.198.0.11" and l["state"] == "active"))
+        if hello:
+            check("hello keys", sorted(hello), sorted([
+                "type", "time", "interface", "version", "family", "group",
+                "source", "state", "opcode", "priority", "hello_ms",
+                "hold_ms", "virtual_ip", "auth"]))
+            check("hello auth", hello["auth"], {"kind": "text",
+                                                "text": "cisco"})
+        probe.wait_for("version 1 active", event(
+            "active-changed", version=1, to="10.198.0.11"))
+        probe.wait_for("version 2 IPv6 coup", event(
+            "active-changed", version=2, family="ipv6", group=30,
+            to="fe80::12", how="coup"))
+        probe.wait_for("default authentication is a problem", event(
+            "problem", problem="default-auth", version=1))
+
+        metrics = fetch(segment, f"http://{METRICS}/metrics")
+        check("metrics: the coup counted", (
+            'standora_group_active_changes_total{interface="m0",version="2",'
+            'family="ipv6",group="30"} 2') in metrics, True)
+        check("metrics: state as a label set", (
+            'standora_router_state{interface="m0",version="2",family="ipv6",'
+            'group="30",router="fe80::12",identifier="00:00:0c:9f:f0:02",'
+            'state="active"} 1') in metrics, True)
+        lint = subprocess.run(["promtool", "check", "metrics"], input=metrics,
+                              capture_output=True, text=True, timeout=60)
+        check("promtool finds nothing wrong", (lint.returncode, lint.stdout +
+                                               lint.stderr), (0, ""))
+
+        config = os.path.join(work, "prometheus.yml")
+        with open(config, "w") as f:
+            f.write("global:\n  scrape_interval: 1s\nscrape_configs:\n"
+                    "  - job_name: standora\n    static_configs:\n"
+                    f"      - targets: ['{METRICS}']\n")
+        prometheus = subprocess.Popen(
+            ["ip", "netns", "exec", segment.monitor, "prometheus",
+             f"--config.file={config}",
+             f"--storage.tsdb.path={os.path.join(work, 'tsdb')}",
+             f"--web.listen-address={PROMETHEUS}"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        query = (f"http://{PROMETHEUS}/api/v1/query?query="
+                 "standora_group_routers")
+        series = []
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and len(series) < 2:
+            time.sleep(1)
+            try:
+                answer = json.loads(fetch(segment, query) or "{}")
+                series = answer.get("data", {}).get("result", [])
+            except ValueError:
+                pass
+        check("Prometheus scraped both groups", sorted(
+            (s["metric"]["version"], s["metric"]["family"],
+             s["metric"]["group"], s["value"][1]) for s in series),
+            [("1", "ipv4", "1", "2"), ("2", "ipv6", "30", "2")])
+
+        # The interface goes away and comes back; the probe follows it.
+        segment.delete_link()
+        probe.wait_for("interface down", event("interface-down",
+                                               interface="m0"))
+        segment.add_link()
+        probe.wait_for("interface up again", event("interface-up",
+                                                   interface="m0"))
+        time.sleep(0.3)
+        segment.send("v2ipv4")
+        probe.wait_for("heard after it was made again", lambda l: (
+            l["type"] == "hello" and l["version"] == 2
+            and l["family"] == "ipv4" and l["source"] == "10.198.0.12"))
+
+        probe.proc.send_signal(signal.SIGTERM)
+        check("SIGTERM ends it cleanly", probe.proc.wait(timeout=20), 0)
+        r = subprocess.run(["tcpdump", "-nn", "-r", capture],
+                           capture_output=True, text=True, timeout=60)
+        lines = r.stdout.splitlines()
+        check("tcpdump reads every datagram heard", (r.returncode, len(lines)),
+              (0, 11))
+        check("to their groups and ports", sorted({
+            l.split(" > ")[1].split(": ")[0] for l in lines}),
+            ["224.0.0.102.1985", "224.0.0.2.1985", "ff02::66.2029"])
+    finally:
+        if prometheus is not None:
+            prometheus.terminate()
+            prometheus.wait(timeout=20)
+        if probe.proc.poll() is None:
+            probe.proc.kill()
+            probe.proc.wait()
+
+
+def usage_errors(segment, binary):
+    cases = [
+        ("unknown interface", ["-i", "nosuch0"], "unknown interface nosuch0"),
+        ("no such capture", ["--read", "/nonexistent.pcap"], "cannot read"),
+        ("bad metrics address", ["--metrics", "nowhere"], "HOST:PORT"),
+    ]
+    for what, args, words in cases:
+        r = in_monitor(segment, binary, *args)
+        check(what + ": exit 2, one line", (r.returncode,
+                                            len(r.stderr.splitlines()),
+                                            words in r.stderr), (2, 1, True))
+    # A port that is taken.
+    holder = Probe(segment, binary, "--json", "--metrics", METRICS)
+    try:
+        holder.wait_for("first probe up", event("interface-up",
+                                                interface="m0"))
+        r = in_monitor(segment, binary, "--metrics", METRICS)
+        check("metrics port taken: exit 2, one line",
+              (r.returncode, len(r.stderr.splitlines())), (2, 1))
+    finally:
+        holder.proc.kill()
+        holder.proc.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -45,58 +45,72 @@ GroupMetrics::GroupMetrics(const standora::GroupModel& model, std::mutex& lock,
 std::vector<MetricFamily> GroupMetrics::Collect() const {
   std::lock_guard<std::mutex> hold(lock_);
   auto hellos =
-      Family("standora_hellos_total", "Group hellos heard (version 1 and 2)",
-             MetricType::Counter);
+      Family("standora_hsrp_hellos_total",
+             "Group hellos heard (version 1 and 2)", MetricType::Counter);
   Add(hellos, {}, static_cast<double>(model_.hellos()));
-  auto adverts = Family("standora_advertisements_total",
+  auto adverts = Family("standora_hsrp_advertisements_total",
                         "Interface state messages heard (they name no group)",
                         MetricType::Counter);
   Add(adverts, {}, static_cast<double>(model_.advertisements()));
   auto malformed =
-      Family("standora_malformed_total",
+      Family("standora_hsrp_datagrams_rejected_total",
              "Datagrams rejected for breaking their form", MetricType::Counter);
   for (int i = 1; i < standora::kMalformedKinds; ++i) {
     const auto r = static_cast<standora::Malformed>(i);
     Add(malformed, {{"reason", standora::MalformedName(r)}},
         static_cast<double>(model_.malformed(r)));
   }
-  auto events =
-      Family("standora_events_total", "Events, by kind", MetricType::Counter);
+  auto events = Family("standora_hsrp_events_total", "Events, by kind",
+                       MetricType::Counter);
   for (int i = 0; i < standora::kEventKinds; ++i) {
     const auto k = static_cast<standora::EventKind>(i);
     Add(events, {{"event", standora::EventName(k)}},
         static_cast<double>(model_.eventsOfKind(k)));
   }
   auto droppedRouters =
-      Family("standora_dropped_routers_total",
+      Family("standora_hsrp_dropped_routers_total",
              "Routers dropped to keep a group within 16", MetricType::Counter);
   Add(droppedRouters, {}, static_cast<double>(model_.droppedRouters()));
   auto droppedGroups = Family(
-      "standora_dropped_groups_total",
+      "standora_hsrp_dropped_groups_total",
       "Hellos of groups beyond the bound of an interface, version and family",
       MetricType::Counter);
   Add(droppedGroups, {}, static_cast<double>(model_.droppedGroups()));
 
-  auto routers = Family("standora_group_routers", "Routers heard in the group",
-                        MetricType::Gauge);
+  auto routers = Family("standora_hsrp_group_routers",
+                        "Routers heard in the group", MetricType::Gauge);
+  auto actives =
+      Family("standora_hsrp_group_active_routers",
+             "Routers whose latest hello says active", MetricType::Gauge);
+  auto standbys =
+      Family("standora_hsrp_group_standby_routers",
+             "Routers whose latest hello says standby", MetricType::Gauge);
   auto changes =
-      Family("standora_group_active_changes_total",
+      Family("standora_hsrp_group_active_changes_total",
              "Changes of the group's active router", MetricType::Counter);
   auto problems =
-      Family("standora_group_problem",
+      Family("standora_hsrp_group_problem",
              "1 while the group has the problem, else 0", MetricType::Gauge);
   auto state =
-      Family("standora_router_state",
+      Family("standora_hsrp_router_state",
              "1 for the router's state, 0 for the others", MetricType::Gauge);
-  auto priority = Family("standora_router_priority", "The router's priority",
-                         MetricType::Gauge);
-  auto heard = Family("standora_router_last_heard_timestamp_seconds",
-                      "When the router was last heard, seconds since the epoch",
-                      MetricType::Gauge);
+  auto priority = Family("standora_hsrp_router_priority",
+                         "The router's priority", MetricType::Gauge);
+  auto heard =
+      Family("standora_hsrp_router_last_hello_timestamp_seconds",
+             "When the router's latest hello came, seconds since the epoch",
+             MetricType::Gauge);
   for (std::size_t i = 0; i < model_.GroupCount(); ++i) {
     const standora::StandbyGroup& g = model_.GroupAt(i);
     const auto labels = GroupLabels(g.key);
     Add(routers, labels, static_cast<double>(g.routers.size()));
+    int active = 0, standby = 0;
+    for (const standora::Router& r : g.routers) {
+      active += r.ClaimsActive() ? 1 : 0;
+      standby += r.state == standora::RouterState::Standby ? 1 : 0;
+    }
+    Add(actives, labels, active);
+    Add(standbys, labels, standby);
     Add(changes, labels, static_cast<double>(g.activeChanges));
     for (int p = 0; p < standora::kProblemKinds; ++p) {
       const auto problem = static_cast<standora::Problem>(p);
@@ -122,8 +136,9 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
       Add(heard, l, static_cast<double>(epochOf_(r.lastHeardMs)) / 1000.0);
     }
   }
-  return {hellos,  adverts, malformed, events, droppedRouters, droppedGroups,
-          routers, changes, problems,  state,  priority,       heard};
+  return {hellos,        adverts, malformed, events,   droppedRouters,
+          droppedGroups, routers, actives,   standbys, changes,
+          problems,      state,   priority,  heard};
 }
 
 }  // namespace probe

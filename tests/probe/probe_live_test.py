@@ -132,10 +132,14 @@ def scenario(segment, binary, work):
 
         metrics = fetch(segment, f"http://{METRICS}/metrics")
         check("metrics: the coup counted", (
-            'standora_group_active_changes_total{interface="m0",version="2",'
+            'standora_hsrp_group_active_changes_total{interface="m0",version="2",'
             'family="ipv6",group="30"} 2') in metrics, True)
+        check("metrics: one active router in each group", sorted(
+            l.split()[-1] for l in metrics.splitlines()
+            if l.startswith("standora_hsrp_group_active_routers{")),
+            ["1", "1"])
         check("metrics: state as a label set", (
-            'standora_router_state{interface="m0",version="2",family="ipv6",'
+            'standora_hsrp_router_state{interface="m0",version="2",family="ipv6",'
             'group="30",router="fe80::12",identifier="00:00:0c:9f:f0:02",'
             'state="active"} 1') in metrics, True)
         lint = subprocess.run(["promtool", "check", "metrics"], input=metrics,
@@ -155,7 +159,7 @@ def scenario(segment, binary, work):
              f"--web.listen-address={PROMETHEUS}"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         query = (f"http://{PROMETHEUS}/api/v1/query?query="
-                 "standora_group_routers")
+                 "standora_hsrp_group_routers")
         series = []
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and len(series) < 2:

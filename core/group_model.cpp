@@ -199,11 +199,11 @@ void GroupModel::FollowActive(StandbyGroup& g, const Router* coup,
   e.from = g.hasActive ? ToText(g.activeId.source) : "";
   e.to = next != nullptr ? ToText(next->id.source) : "";
   e.how = how;
-  ++g.activeChanges;
 
   if (next != nullptr) {
     // A change of router, not a return after a gap nor the first one heard.
     if (g.hadAnyActive && next->id != g.lastActiveId) {
+      ++g.activeChanges;
       g.activeChangesMs[0] = g.activeChangesMs[1];
       g.activeChangesMs[1] = g.activeChangesMs[2];
       g.activeChangesMs[2] = nowMs;

@@ -91,7 +91,9 @@ struct StandbyGroup {
   bool versionMix = false;
   // Routers dropped to keep the group within its bound.
   std::uint64_t droppedRouters = 0;
-  // Changes of the active router since the group was first heard.
+  // Changes of the active router from one router to another (a failover):
+  // not the first one heard, nor the same one taking over again after a
+  // time without one.
   std::uint64_t activeChanges = 0;
 
   const Router* Find(const RouterId& id) const;

@@ -120,6 +120,7 @@ TEST_F(GroupModelTest, RoutersAppearAndTheActiveIsFollowed) {
   ASSERT_NE(g.Standby(), nullptr);
   EXPECT_EQ(g.Standby()->id.source, kB);
   EXPECT_EQ(g.virtualIp, kVip);
+  EXPECT_EQ(g.activeChanges, 0u) << "the first active heard is no failover";
   Pass(60'000, [this] { PairTalks(); });
   EXPECT_EQ(NewEvents(), Lines{}) << "a healthy pair says nothing";
   EXPECT_EQ(Problems(), 0);
@@ -144,6 +145,7 @@ TEST_F(GroupModelTest, CoupAndBackEachOneChangeWithoutTwoActive) {
   EXPECT_EQ(Group().Active()->id.source, kB);
   EXPECT_EQ(Group().Standby()->id.source, kA);
   EXPECT_EQ(Problems() & Bit(Problem::TwoActive), 0);
+  EXPECT_EQ(Group().activeChanges, 1u);
 }
 
 TEST_F(GroupModelTest, ResignLeavesNoActiveUntilTheStandbyTakesOver) {
@@ -157,6 +159,11 @@ TEST_F(GroupModelTest, ResignLeavesNoActiveUntilTheStandbyTakesOver) {
   Hear(kB, Hello(RouterState::Active, 100));
   EXPECT_EQ(NewEvents(), (Lines{"state-changed 10.0.0.3 standby->active",
                                 "active-changed none->10.0.0.3"}));
+  EXPECT_EQ(Group().activeChanges, 1u) << "one failover, through a gap";
+  // The same router back after a gap is no failover.
+  Hear(kB, Hello(RouterState::Active, 100, OpCode::Resign));
+  Hear(kB, Hello(RouterState::Active, 100));
+  EXPECT_EQ(Group().activeChanges, 1u);
 }
 
 TEST_F(GroupModelTest, SilentActiveIsDroppedAfterItsHoldTime) {

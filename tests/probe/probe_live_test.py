@@ -17,11 +17,14 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "field"))
 from field_support import PY, Segment, Verdicts  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 VERDICTS = Verdicts()
 check = VERDICTS.check
@@ -133,7 +136,7 @@ def scenario(segment, binary, work):
         metrics = fetch(segment, f"http://{METRICS}/metrics")
         check("metrics: the coup counted", (
             'standora_hsrp_group_active_changes_total{interface="m0",version="2",'
-            'family="ipv6",group="30"} 2') in metrics, True)
+            'family="ipv6",group="30"} 1') in metrics, True)
         check("metrics: one active router in each group", sorted(
             l.split()[-1] for l in metrics.splitlines()
             if l.startswith("standora_hsrp_group_active_routers{")),
@@ -148,8 +151,12 @@ def scenario(segment, binary, work):
                                                lint.stderr), (0, ""))
 
         config = os.path.join(work, "prometheus.yml")
+        rules = os.path.join(HERE, "..", "..", "packaging", "alerts.yml")
         with open(config, "w") as f:
-            f.write("global:\n  scrape_interval: 1s\nscrape_configs:\n"
+            f.write("global:\n  scrape_interval: 1s\n"
+                    "  evaluation_interval: 1s\n"
+                    f"rule_files: ['{os.path.abspath(rules)}']\n"
+                    "scrape_configs:\n"
                     "  - job_name: standora\n    static_configs:\n"
                     f"      - targets: ['{METRICS}']\n")
         prometheus = subprocess.Popen(
@@ -158,21 +165,48 @@ def scenario(segment, binary, work):
              f"--storage.tsdb.path={os.path.join(work, 'tsdb')}",
              f"--web.listen-address={PROMETHEUS}"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        query = (f"http://{PROMETHEUS}/api/v1/query?query="
-                 "standora_hsrp_group_routers")
-        series = []
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline and len(series) < 2:
-            time.sleep(1)
-            try:
-                answer = json.loads(fetch(segment, query) or "{}")
-                series = answer.get("data", {}).get("result", [])
-            except ValueError:
-                pass
-        check("Prometheus scraped both groups", sorted(
-            (s["metric"]["version"], s["metric"]["family"],
-             s["metric"]["group"], s["value"][1]) for s in series),
+
+        def ask(what, query, test, seconds=60):
+            url = (f"http://{PROMETHEUS}/api/v1/query?query="
+                   + urllib.parse.quote(query))
+            result = []
+            deadline = time.monotonic() + seconds
+            while time.monotonic() < deadline:
+                try:
+                    answer = json.loads(fetch(segment, url) or "{}")
+                    result = answer.get("data", {}).get("result", [])
+                except ValueError:
+                    result = []
+                if test(result):
+                    break
+                time.sleep(1)
+            check(what, test(result), True)
+            if not test(result):
+                print("  Prometheus answered:", result)
+            return result
+
+        ask("Prometheus scraped both groups", "standora_hsrp_group_routers",
+            lambda r: sorted((s["metric"]["version"], s["metric"]["family"],
+                              s["metric"]["group"], s["value"][1])
+                             for s in r) ==
             [("1", "ipv4", "1", "2"), ("2", "ipv6", "30", "2")])
+        ask("Prometheus names the active router after the coup",
+            'standora_hsrp_router_state{group="30",state="active"} == 1',
+            lambda r: [s["metric"]["router"] for s in r] == ["fe80::12"])
+
+        firing = ('ALERTS{alertname="HsrpTwoActiveRouters",'
+                  'alertstate="firing"}')
+        ask("no two-active alert while all is well", firing,
+            lambda r: r == [], seconds=3)
+        segment.send("v6split")
+        probe.wait_for("two actives in the lines", event(
+            "problem", problem="two-active", group=30))
+        ask("the two-active alert fires", firing,
+            lambda r: [s["metric"]["group"] for s in r] == ["30"])
+        segment.send("v6heal")
+        probe.wait_for("and clears in the lines", event(
+            "problem-cleared", problem="two-active", group=30))
+        ask("the alert clears", firing, lambda r: r == [])
 
         # The interface goes away and comes back; the probe follows it.
         segment.delete_link()
@@ -193,7 +227,7 @@ def scenario(segment, binary, work):
                            capture_output=True, text=True, timeout=60)
         lines = r.stdout.splitlines()
         check("tcpdump reads every datagram heard", (r.returncode, len(lines)),
-              (0, 11))
+              (0, 16))
         check("to their groups and ports", sorted({
             l.split(" > ")[1].split(": ")[0] for l in lines}),
             ["224.0.0.102.1985", "224.0.0.2.1985", "ff02::66.2029"])

@@ -58,11 +58,31 @@ def main():
              / UDP(sport=2029, dport=2029) / Raw(tlv))
         frames.append((t, f))
 
+    def v2v4(t, src, tlv):
+        f = (Ether(dst="01:00:5e:00:00:66")
+             / IP(src=src, dst="224.0.0.102", ttl=1)
+             / UDP(sport=1985, dport=1985) / Raw(tlv))
+        frames.append((t, f))
+
     v1(t0, "10.0.0.2", 16, 110, md5=True)
     v1(t0 + 0.5, "10.0.0.3", 8, 100)
+    # An advertisement names no group.
+    frames.append((t0 + 0.6, Ether(dst="01:00:5e:00:00:02")
+                   / IP(src="10.0.0.2", dst="224.0.0.2", ttl=1)
+                   / UDP(sport=1985, dport=1985)
+                   / Raw(bytes([0, 3, 0, 1, 0, 10, 1, 0, 0, 1, 0, 0, 0, 0,
+                                0, 0]))))
+    v2v4(t0 + 0.7, "10.0.0.4", group_state(0, 6, 100, 4)[:5] + b"\x04"
+         + group_state(0, 6, 100, 4)[6:26] + bytes([10, 0, 0, 40]) + bytes(12))
     v6(t0 + 1.0, "fe80::1", group_state(0, 6, 100, 1))
     v6(t0 + 1.1, "fe80::2", group_state(0, 5, 90, 2))
     v6(t0 + 2.0, "fe80::2", group_state(1, 6, 120, 2))
+    # A hello cut short by the capture's snapshot length: skipped, told.
+    cut = (Ether(dst="01:00:5e:00:00:02")
+           / IP(src="10.0.0.9", dst="224.0.0.2", ttl=1)
+           / UDP(sport=1985, dport=1985)
+           / HSRP(state=16, priority=1, group=9, virtualIP="10.0.0.9"))
+    frames.append((t0 + 2.5, Ether(bytes(cut)[:40])))
 
     with tempfile.TemporaryDirectory() as d:
         capture = os.path.join(d, "hsrp.pcapng")
@@ -77,16 +97,21 @@ def main():
         check("exit status of --read", r.returncode, 0)
         lines = [json.loads(l) for l in r.stdout.splitlines()]
         hellos = [l for l in lines if l["type"] == "hello"]
-        check("one hello line per hello", len(hellos), 5)
+        check("one hello line per hello", len(hellos), 6)
         check("MD5 hello", hellos[0]["auth"], {"kind": "md5", "key_id": 9})
         check("text hello", hellos[1]["auth"], {"kind": "text", "text": "s3cret"})
-        check("v2 hello identifier", hellos[2]["identifier"], "00:00:0c:9f:f0:01")
-        check("hello time", hellos[2]["time"], "2026-12-12T13:52:22.000Z")
+        check("v2 IPv4 hello", (hellos[2]["version"], hellos[2]["family"],
+                                hellos[2]["virtual_ip"]),
+              (2, "ipv4", "10.0.0.40"))
+        check("v2 hello identifier", hellos[3]["identifier"],
+              "00:00:0c:9f:f0:01")
+        check("hello time", hellos[3]["time"], "2026-12-12T13:52:22.000Z")
         events = [(l["event"], l.get("from"), l.get("to"), l.get("how"))
                   for l in lines if l["type"] == "event"
                   and l["event"] == "active-changed"]
         check("active changes", events, [
             ("active-changed", None, "10.0.0.2", None),
+            ("active-changed", None, "10.0.0.4", None),
             ("active-changed", None, "fe80::1", None),
             ("active-changed", "fe80::1", "fe80::2", "coup")])
         problems = sorted({l["problem"] for l in lines
@@ -95,9 +120,13 @@ def main():
         groups = [(l["version"], l["family"], l["group"], l["active"],
                    l["standby"], l["problems"])
                   for l in lines if l["type"] == "group"]
-        check("groups at the end", groups, [
+        check("groups at the end (no group for the advertisement)", groups, [
             (1, "ipv4", 1, "10.0.0.2", "10.0.0.3", ["auth-mismatch"]),
+            (2, "ipv4", 30, "10.0.0.4", None, []),
             (2, "ipv6", 30, "fe80::2", None, [])])
+        check("the cut frame is told on stderr", r.stderr,
+              "standora-probe: warning: 0 fragments and 1 frames cut short "
+              "by the capture skipped\n")
         check("every line has the common keys", all(
             {"type", "time", "interface", "version", "family", "group"}
             <= set(l) for l in lines), True)

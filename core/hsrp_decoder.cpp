@@ -83,11 +83,26 @@ bool OpCodeOf(std::uint8_t code, OpCode& opcode) {
   return true;
 }
 
-// Text up to the first zero byte, at most `width` bytes.
-std::string TextField(const std::uint8_t* field, std::size_t width) {
+// `text` becomes the field's bytes up to the first zero byte, at most
+// `width` bytes (in its own storage: no allocation for a short text).
+void AssignText(std::string& text, const std::uint8_t* field,
+                std::size_t width) {
   std::size_t n = 0;
   while (n < width && field[n] != 0) ++n;
-  return std::string(reinterpret_cast<const char*>(field), n);
+  text.assign(reinterpret_cast<const char*>(field), n);
+}
+
+void ClearAuth(Authentication& auth) {
+  auth.kind = AuthKind::None;
+  auth.text.clear();
+  auth.keyId = 0;
+}
+
+// The next record to fill: one kept from an earlier datagram where there
+// is one, so that the steady state allocates and frees nothing.
+HelloRecord& NextHello(DecodedPacket& out, std::size_t& used) {
+  if (used == out.hellos.size()) out.hellos.emplace_back();
+  return out.hellos[used++];
 }
 
 void Reject(DecodedPacket& out, Malformed reason) {
@@ -120,7 +135,7 @@ void ReadMd5(const Reader& r, std::size_t tlv, Authentication& auth) {
   auth.keyId = r.U32(tlv + 10);
 }
 
-void DecodeV1(const Reader& r, DecodedPacket& out) {
+void DecodeV1(const Reader& r, DecodedPacket& out, std::size_t& used) {
   out.version = 1;
   if (!r.Has(1, 1)) return Reject(out, Malformed::TooShort);
   const std::uint8_t op = r.U8(1);
@@ -131,7 +146,7 @@ void DecodeV1(const Reader& r, DecodedPacket& out) {
     out.interfaceState = {r.U16(8), r.U16(10)};
     return;
   }
-  HelloRecord& h = out.hellos.emplace_back();
+  HelloRecord& h = NextHello(out, used);
   if (!OpCodeOf(op, h.opcode)) return Reject(out, Malformed::BadOpCode);
   if (!r.Has(0, kV1HelloSize)) return Reject(out, Malformed::TooShort);
   if (!V1State(r.U8(2), h.state)) return Reject(out, Malformed::BadState);
@@ -143,9 +158,9 @@ void DecodeV1(const Reader& r, DecodedPacket& out) {
   h.virtualIp = IpAddress::V4(r.At(16));
   h.hasIdentifier = false;
   h.identifier = {};
-  h.auth = Authentication();
-  h.auth.text = TextField(r.At(8), 8);
-  if (!h.auth.text.empty()) h.auth.kind = AuthKind::Text;
+  h.auth.keyId = 0;
+  AssignText(h.auth.text, r.At(8), 8);
+  h.auth.kind = h.auth.text.empty() ? AuthKind::None : AuthKind::Text;
 
   const Malformed m = WalkTlvs(
       r, kV1HelloSize, [&](std::uint8_t type, std::size_t at, std::size_t n) {
@@ -180,11 +195,12 @@ Malformed ReadGroupState(const Reader& r, std::size_t at, Family family,
   h.holdMs = r.U32(at + 22);
   h.virtualIp = ipVersion == 4 ? IpAddress::V4(r.At(at + 26))
                                : IpAddress::V6(r.At(at + 26));
-  h.auth = Authentication();
+  ClearAuth(h.auth);
   return Malformed::None;
 }
 
-void DecodeV2(const Reader& r, Family family, DecodedPacket& out) {
+void DecodeV2(const Reader& r, Family family, DecodedPacket& out,
+              std::size_t& used) {
   out.version = 2;
   // An authentication TLV belongs to the Group State TLV before it; one
   // that comes first waits for the next.
@@ -193,9 +209,9 @@ void DecodeV2(const Reader& r, Family family, DecodedPacket& out) {
   std::size_t authTarget = 0;  // hellos that already have theirs
 
   auto apply = [&](const Authentication& auth) {
-    if (out.hellos.size() > authTarget) {
-      out.hellos.back().auth = auth;
-      authTarget = out.hellos.size();
+    if (used > authTarget) {
+      out.hellos[used - 1].auth = auth;
+      authTarget = used;
     } else {
       waiting = auth;
       authWaiting = true;
@@ -207,13 +223,13 @@ void DecodeV2(const Reader& r, Family family, DecodedPacket& out) {
         switch (type) {
           case kGroupStateTlv: {
             if (n != kGroupStateLength) return Malformed::GroupStateLength;
-            HelloRecord& h = out.hellos.emplace_back();
+            HelloRecord& h = NextHello(out, used);
             const Malformed bad = ReadGroupState(r, at, family, h);
             if (bad != Malformed::None) return bad;
             if (authWaiting) {
               h.auth = waiting;
               authWaiting = false;
-              authTarget = out.hellos.size();
+              authTarget = used;
             }
             return Malformed::None;
           }
@@ -225,7 +241,7 @@ void DecodeV2(const Reader& r, Family family, DecodedPacket& out) {
           case kTextAuthTlv: {
             if (n != kTextAuthLength) return Malformed::TlvLength;
             Authentication auth;
-            auth.text = TextField(r.At(at + 2), kTextAuthLength);
+            AssignText(auth.text, r.At(at + 2), kTextAuthLength);
             auth.kind = AuthKind::Text;
             apply(auth);
             return Malformed::None;
@@ -242,7 +258,7 @@ void DecodeV2(const Reader& r, Family family, DecodedPacket& out) {
         }
       });
   if (m != Malformed::None) return Reject(out, m);
-  if (!out.hellos.empty()) {
+  if (used != 0) {
     out.kind = DecodedPacket::Kind::Hellos;
   } else if (out.hasInterfaceState) {
     out.kind = DecodedPacket::Kind::Advertise;
@@ -320,9 +336,21 @@ void DecodeHsrpPacket(const std::uint8_t* bytes, std::size_t length,
   out.kind = DecodedPacket::Kind::Malformed;
   out.reason = Malformed::None;
   out.version = 0;
-  out.hellos.clear();
   out.hasInterfaceState = false;
   out.interfaceState = InterfaceState();
+  // The records of earlier datagrams are filled again in place; what is
+  // left over goes at the end.
+  std::size_t used = 0;
+  struct Trim {
+    DecodedPacket& out;
+    std::size_t& used;
+    ~Trim() {
+      if (out.kind != DecodedPacket::Kind::Malformed &&
+          out.hellos.size() > used) {
+        out.hellos.resize(used);
+      }
+    }
+  } trim{out, used};
 
   const Reader r(bytes, length);
   if (!r.Has(0, 1)) return Reject(out, Malformed::TooShort);
@@ -336,9 +364,10 @@ void DecodeHsrpPacket(const std::uint8_t* bytes, std::size_t length,
     return Reject(out, Malformed::WrongChannel);
   }
   if (channel == Channel::V1Ipv4) {
-    DecodeV1(r, out);
+    DecodeV1(r, out, used);
   } else {
-    DecodeV2(r, channel == Channel::V2Ipv6 ? Family::Ipv6 : Family::Ipv4, out);
+    DecodeV2(r, channel == Channel::V2Ipv6 ? Family::Ipv6 : Family::Ipv4, out,
+             used);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 #include "Groups_dlg.h"
@@ -51,7 +52,8 @@ TfrmTracking::TfrmTracking(standora::MonitorState& state, QWidget* parent)
   lvState->setAllColumnsShowFocus(true);
   lvState->setSelectionMode(QAbstractItemView::SingleSelection);
   lvState->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvState->setEditTriggers(QAbstractItemView::SelectedClicked);
+  lvState->setEditTriggers(QAbstractItemView::SelectedClicked |
+                           QAbstractItemView::EditKeyPressed);
   lvState->setSortingEnabled(false);
   lvState->setModel(model_);
   lvState->setItemDelegate(new TrackingDelegate(*model_, lvState));
@@ -100,9 +102,21 @@ void TfrmTracking::RemoveTopRow() { model_->RowRemovedAtTop(); }
 void TfrmTracking::AppendRow() { model_->RowAppended(); }
 
 void TfrmTracking::ShowRows() {
+  // A selected row trimmed away takes the selection with it: no other
+  // message becomes selected in its place.
+  QItemSelectionModel* selection = lvState->selectionModel();
+  const int trimmed = model_->RowsToTrim();
+  const QModelIndex current = selection->currentIndex();
+  const QModelIndexList selected = selection->selectedRows();
+  if ((current.isValid() && current.row() < trimmed) ||
+      std::any_of(
+          selected.cbegin(), selected.cend(),
+          [trimmed](const QModelIndex& r) { return r.row() < trimmed; })) {
+    selection->clear();
+  }
   // A selected row (and the editor of its time stamp, which opens only on
   // the selected row) follows its message up the list.
-  const bool inPlace = !lvState->selectionModel()->hasSelection();
+  const bool inPlace = !selection->hasSelection();
   if (model_->Publish(inPlace)) ScrollToNewest();
 }
 

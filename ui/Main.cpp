@@ -103,6 +103,8 @@ void TfrmMain::BuildControls() {
                        const char* hint) {
     auto* b = new QPushButton(QString::fromLatin1(caption), this);
     b->setObjectName(QString::fromLatin1(name));
+    // Return and Enter press the focused button, as Space does.
+    b->setAutoDefault(true);
     b->setGeometry(162, y, 85, 25);
     SetHint(b, QString::fromLatin1(hint));
     return b;
@@ -254,8 +256,15 @@ void TfrmMain::Centre() {
 }
 
 void TfrmMain::SetReceiving(bool receiving) {
-  btnStart->setEnabled(!receiving);
-  btnStop->setEnabled(receiving);
+  // The button pressed from the keyboard becomes disabled: the focus goes
+  // to its counterpart (Start to Stop, Stop to Start), not on to Close,
+  // where the next Space would end the program.
+  QPushButton* pressed = receiving ? btnStart : btnStop;
+  QPushButton* counterpart = receiving ? btnStop : btnStart;
+  const bool hadFocus = pressed->hasFocus();
+  counterpart->setEnabled(true);
+  if (hadFocus) counterpart->setFocus(Qt::OtherFocusReason);
+  pressed->setEnabled(false);
   cbxIf->setEnabled(!receiving && interfaces_.IfSelectable);
 }
 

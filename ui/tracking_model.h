@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <algorithm>
 #include <cstddef>
 
 #include "monitor_state.h"
@@ -25,6 +26,11 @@ class TrackingModel : public QAbstractTableModel {
   bool Publish(bool inPlace);
   // Row changes wait to be told.
   bool pending() const { return removedSince_ != 0 || appendedSince_ != 0; }
+  // How many rows at the top the next Publish removes from the views.
+  int RowsToTrim() const {
+    return static_cast<int>(
+        std::min<std::size_t>(removedSince_, static_cast<std::size_t>(shown_)));
+  }
   // The rows were cleared (or replaced wholesale): the views start over.
   void Reset();
 

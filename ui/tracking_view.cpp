@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 
 void TrackingView::drawRow(QPainter* painter,
                            const QStyleOptionViewItem& option,
@@ -47,4 +48,18 @@ void TrackingView::dataChanged(const QModelIndex& topLeft,
     event.setLastColumn(columns - 1);
     QAccessible::updateAccessibility(&event);
   }
+}
+
+void TrackingView::keyPressEvent(QKeyEvent* e) {
+  const QModelIndex current = currentIndex();
+  if (e->key() == Qt::Key_F2 && state() != QAbstractItemView::EditingState &&
+      current.isValid() &&
+      selectionModel()->isRowSelected(current.row(), current.parent())) {
+    const QModelIndex stamp = model()->index(current.row(), 0);
+    if (edit(stamp, QAbstractItemView::EditKeyPressed, e)) {
+      e->accept();
+      return;
+    }
+  }
+  QTreeView::keyPressEvent(e);
 }

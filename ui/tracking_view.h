@@ -19,4 +19,7 @@ class TrackingView : public QTreeView {
                    const QList<int>& roles) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+  // F2 edits the time stamp of the selected row, whichever cell is
+  // current.
+  void keyPressEvent(QKeyEvent* e) override;
 };

@@ -257,9 +257,7 @@ void GroupsWindowTest::twoActiveStandsOutAndClears() {
   // Fast timers: a hello every 50 ms, so that two actives become a
   // problem after a twentieth of a second; the window shows it at the next
   // tick of the model's clock (once a second) at the latest.
-  auto problemsCell = [&] {
-    return p.groups->tvGroups->model()->index(0, 11);
-  };
+  auto problemsCell = [&] { return p.groups->tvGroups->model()->index(0, 11); };
   QElapsedTimer t;
   t.start();
   do {

@@ -130,6 +130,10 @@ class MainWindowTest : public QObject {
   void hints();
   void hintFollowsThePointer();
   void tabOrder();
+  void keyboardStartAndStop_data();
+  void keyboardStartAndStop();
+  void f2AnnotatesTheSelectedRow();
+  void trimmedSelectionSelectsNothing();
   void linkOpensTheMakersPage_data();
   void linkOpensTheMakersPage();
   void exceptionShowsBoxAndLoopGoesOn();
@@ -402,7 +406,9 @@ void MainWindowTest::trackingColumns() {
   QVERIFY(editor != nullptr);
   QVERIFY(list->itemDelegate()->createEditor(&editorParent, option, source) ==
           nullptr);
-  QVERIFY(list->editTriggers() == QAbstractItemView::SelectedClicked);
+  // A click on the selected row's time stamp, or F2.
+  QVERIFY(list->editTriggers() == (QAbstractItemView::SelectedClicked |
+                                   QAbstractItemView::EditKeyPressed));
 }
 
 void MainWindowTest::hints_data() {
@@ -515,6 +521,86 @@ void MainWindowTest::tabOrder() {
   }
   QCOMPARE(seen, (QStringList{"btnStop", "btnClose", "rbActive", "CheckBox1",
                               "btnStop"}));
+}
+
+void MainWindowTest::keyboardStartAndStop_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Space") << int(Qt::Key_Space);
+  QTest::newRow("Return") << int(Qt::Key_Return);
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void MainWindowTest::keyboardStartAndStop() {
+  QFETCH(int, key);
+  Program p;
+  TfrmMain& w = *p.main;
+  w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  w.btnStart->setFocus();
+  QTest::keyClick(w.btnStart, static_cast<Qt::Key>(key));
+  QVERIFY(!w.btnStart->isEnabled());
+  QCOMPARE(QApplication::focusWidget(), w.btnStop);
+  QTest::keyClick(w.btnStop, static_cast<Qt::Key>(key));
+  QVERIFY(w.btnStart->isEnabled());
+  QVERIFY(!w.btnStop->isEnabled());
+  QCOMPARE(QApplication::focusWidget(), w.btnStart);
+  QVERIFY(w.isVisible());  // Close was never pressed
+  // A click gives the button the focus too: it goes on to Stop alike.
+  QTest::mouseClick(w.btnStart, Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), w.btnStop);
+}
+
+void MainWindowTest::f2AnnotatesTheSelectedRow() {
+  Program p;
+  TfrmMain& w = *p.main;
+  w.CheckBox1->setChecked(true);
+  QTest::mouseClick(w.btnStart, Qt::LeftButton);
+  for (int i = 0; i < 3; ++i) p.Send(Hello(kActive, "r" + std::to_string(i)));
+  QTreeView* list = p.tracking->lvState;
+  const std::string row0 = w.monitor().rows()[0].caption;
+  p.tracking->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(p.tracking.get()));
+  // The router's address of row 1 is clicked: the row is selected.
+  const QRect source = list->visualRect(list->model()->index(1, 1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, source.center());
+  QTest::keyClick(list, Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  QVERIFY(editor != nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "failover test");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTRY_COMPARE(w.monitor().rows()[1].caption, std::string("failover test"));
+  QCOMPARE(w.monitor().rows()[0].caption, row0);  // only the selected row
+  // Without a selected row, F2 edits nothing.
+  list->selectionModel()->clear();
+  QTest::keyClick(list, Qt::Key_F2);
+  QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr);
+}
+
+void MainWindowTest::trimmedSelectionSelectsNothing() {
+  Program p;
+  TfrmMain& w = *p.main;
+  w.CheckBox1->setChecked(true);
+  QTest::mouseClick(w.btnStart, Qt::LeftButton);
+  for (int i = 0; i < 101; ++i) {
+    p.sockets.Deliver(Hello(kActive, "s" + std::to_string(i)), kRouter);
+  }
+  SETTLE(p);
+  QTreeView* list = p.tracking->lvState;
+  QCOMPARE(list->model()->rowCount(), 101);
+  list->setCurrentIndex(list->model()->index(0, 0));
+  QVERIFY(list->selectionModel()->isRowSelected(0, QModelIndex()));
+  // The next hello trims the selected (oldest) row away.
+  p.Send(Hello(kActive, "s101"));
+  QCOMPARE(list->model()->rowCount(), 101);
+  QVERIFY(!list->selectionModel()->hasSelection());
+  QVERIFY(!list->currentIndex().isValid());
+  // A selected row that stays is still selected after the next trim.
+  list->setCurrentIndex(list->model()->index(50, 0));
+  p.Send(Hello(kActive, "s102"));
+  QVERIFY(list->selectionModel()->isRowSelected(49, QModelIndex()));
+  QCOMPARE(list->model()->index(49, 0).data().toString(),
+           QString::fromStdString(w.monitor().rows()[49].caption));
 }
 
 void MainWindowTest::linkOpensTheMakersPage_data() {

@@ -53,34 +53,37 @@ class Segment:
             raise
         return self
 
-    def add_link(self):
-        """The veth pair r0 <-> m0 with its addresses, up."""
-        run("ip", "link", "add", "r0", "netns", self.routers, "type",
-            "veth", "peer", "name", "m0", "netns", self.monitor)
-        run("ip", "-n", self.routers, "addr", "add", "10.198.0.1/24",
-            "dev", "r0")
-        run("ip", "-n", self.monitor, "addr", "add", "10.198.0.2/24",
-            "dev", "m0")
-        for ns, dev, ll in ((self.routers, "r0", "fe80::1"),
-                            (self.monitor, "m0", "fe80::2")):
+    def add_link(self, n=0):
+        """The veth pair rN <-> mN with its addresses (10.198.N.1 and .2,
+        fe80::1 and fe80::2), up."""
+        r, m = f"r{n}", f"m{n}"
+        run("ip", "link", "add", r, "netns", self.routers, "type",
+            "veth", "peer", "name", m, "netns", self.monitor)
+        run("ip", "-n", self.routers, "addr", "add", f"10.198.{n}.1/24",
+            "dev", r)
+        run("ip", "-n", self.monitor, "addr", "add", f"10.198.{n}.2/24",
+            "dev", m)
+        for ns, dev, ll in ((self.routers, r, "fe80::1"),
+                            (self.monitor, m, "fe80::2")):
             run("ip", "netns", "exec", ns, "sysctl", "-q", "-w",
                 f"net.ipv6.conf.{dev}.accept_dad=0")
             run("ip", "-n", ns, "addr", "add", ll + "/64", "dev", dev,
                 "nodad")
-        for ns, dev in ((self.routers, "r0"), (self.monitor, "m0")):
+        for ns, dev in ((self.routers, r), (self.monitor, m)):
             run("ip", "-n", ns, "link", "set", dev, "up")
 
-    def delete_link(self):
-        """Deletes the veth pair (both ends go)."""
-        run("ip", "-n", self.monitor, "link", "del", "m0")
+    def delete_link(self, n=0):
+        """Deletes the veth pair rN <-> mN (both ends go)."""
+        run("ip", "-n", self.monitor, "link", "del", f"m{n}")
 
     def __exit__(self, *exc):
         subprocess.run(["ip", "netns", "del", self.routers])
         subprocess.run(["ip", "netns", "del", self.monitor])
 
-    def send(self, scenario):
-        """Puts a scenario of hsrp_sender.py on the wire from r0."""
-        run("ip", "netns", "exec", self.routers, PY, SENDER, "r0", scenario)
+    def send(self, scenario, n=0):
+        """Puts a scenario of hsrp_sender.py on the wire from rN."""
+        run("ip", "netns", "exec", self.routers, PY, SENDER, f"r{n}",
+            scenario)
 
 
 class Program:

@@ -47,6 +47,15 @@ class Probe:
         for line in self.proc.stdout:
             self.lines.put(json.loads(line))
 
+    def settle(self, seconds):
+        """Takes every line that comes within `seconds`."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                self.seen.append(self.lines.get(timeout=0.1))
+            except queue.Empty:
+                pass
+
     def wait_for(self, what, test, seconds=20):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
@@ -99,6 +108,8 @@ def main():
         with Segment(str(os.getpid())) as segment:
             scenario(segment, binary, work)
             usage_errors(segment, binary)
+        with Segment(str(os.getpid()) + "b") as segment:
+            several_interfaces(segment, binary)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return VERDICTS.summary("probe live")
@@ -238,6 +249,46 @@ def scenario(segment, binary, work):
         if probe.proc.poll() is None:
             probe.proc.kill()
             probe.proc.wait()
+
+
+def several_interfaces(segment, binary):
+    """Three segments at once (m0, m1, m2), one of them deleted and made
+    again while the probe runs."""
+    segment.add_link(1)
+    segment.add_link(2)
+    probe = Probe(segment, binary, "--json")
+    try:
+        for n in range(3):
+            probe.wait_for(f"joins m{n}", event("interface-up",
+                                                interface=f"m{n}"))
+        time.sleep(0.3)
+        for n in range(3):
+            segment.send("v2ipv4", n)
+        for n in range(3):
+            probe.wait_for(f"hears the group on m{n}", event(
+                "active-changed", interface=f"m{n}", version=2,
+                to="10.198.0.11"))
+        segment.delete_link(1)
+        probe.wait_for("m1 goes", event("interface-down", interface="m1"))
+        segment.add_link(1)
+        probe.wait_for("m1 comes back", event("interface-up",
+                                              interface="m1"))
+        time.sleep(0.3)
+        segment.send("v2ipv4", 1)
+        segment.send("v2ipv4", 2)
+        # m1's groups were heard before; what comes now is heard again on
+        # it: the standby router's hello there is a repeat, so the lines say
+        # nothing new unless the probe missed it. Ask for a change instead.
+        segment.send("v6pair", 1)
+        probe.wait_for("heard on m1 after it was made again", event(
+            "router-appeared", interface="m1", version=2, family="ipv6"))
+        probe.settle(1.0)
+        check("nothing sent on m1 was counted on m0 or m2", any(
+            l.get("interface") in ("m0", "m2") and l.get("family") == "ipv6"
+            for l in probe.seen), False)
+    finally:
+        probe.proc.kill()
+        probe.proc.wait()
 
 
 def usage_errors(segment, binary):

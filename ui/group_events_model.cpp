@@ -3,16 +3,12 @@
 #include "group_reception.h"
 #include "group_texts.h"
 
-namespace {
-
-const char* const kHeaders[] = {"Time", "Group", "Event", "Details"};
-static_assert(std::size(kHeaders) == GroupEventsModel::kColumns);
-
-}  // namespace
-
 GroupEventsModel::GroupEventsModel(const GroupReception& reception,
                                    QObject* parent)
-    : QAbstractTableModel(parent), reception_(reception) {}
+    : HeadedTableModel({"Time", "Group", "Event", "Details"}, parent),
+      reception_(reception) {
+  Q_ASSERT(columnCount() == kColumns);
+}
 
 bool GroupEventsModel::Refresh() {
   const standora::GroupModel& model = reception_.model();
@@ -60,10 +56,6 @@ int GroupEventsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : shown_;
 }
 
-int GroupEventsModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumns;
-}
-
 QVariant GroupEventsModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
   const standora::Event* e = EventAt(index.row());
@@ -83,13 +75,4 @@ QVariant GroupEventsModel::data(const QModelIndex& index, int role) const {
       return EventText(*e);
   }
   return {};
-}
-
-QVariant GroupEventsModel::headerData(int section, Qt::Orientation orientation,
-                                      int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-      section >= kColumns) {
-    return {};
-  }
-  return QString::fromLatin1(kHeaders[section]);
 }

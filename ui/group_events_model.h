@@ -3,14 +3,14 @@
 // that fell off the front and those appended since.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <cstdint>
+#include "headed_table_model.h"
 
 #include "group_event.h"
 
 class GroupReception;
 
-class GroupEventsModel : public QAbstractTableModel {
+class GroupEventsModel : public HeadedTableModel {
   Q_OBJECT
 
  public:
@@ -23,10 +23,7 @@ class GroupEventsModel : public QAbstractTableModel {
   bool Refresh();
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation,
-                      int role) const override;
 
  private:
   // The event a row shows; null when it has fallen off since.

@@ -10,11 +10,6 @@
 
 namespace {
 
-const char* const kHeaders[] = {
-    "Interface", "Version", "Group", "Virtual IP", "Active",     "Standby",
-    "Routers",   "Hello",   "Hold",  "Auth",       "Last heard", "Problems"};
-static_assert(std::size(kHeaders) == GroupsTableModel::kColumns);
-
 // The router the group's timers and authentication are read from: the
 // active one, else the first heard.
 const standora::Router* Speaker(const standora::StandbyGroup& g) {
@@ -31,7 +26,13 @@ QString Address(const standora::Router* r) {
 
 GroupsTableModel::GroupsTableModel(const GroupReception& reception,
                                    QObject* parent)
-    : QAbstractTableModel(parent), reception_(reception) {}
+    : HeadedTableModel(
+          {"Interface", "Version", "Group", "Virtual IP", "Active", "Standby",
+           "Routers", "Hello", "Hold", "Auth", "Last heard", "Problems"},
+          parent),
+      reception_(reception) {
+  Q_ASSERT(columnCount() == kColumns);
+}
 
 void GroupsTableModel::Refresh() {
   const standora::GroupModel& model = reception_.model();
@@ -86,10 +87,6 @@ const standora::StandbyGroup* GroupsTableModel::GroupAt(
 
 int GroupsTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(shown_.size());
-}
-
-int GroupsTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumns;
 }
 
 QString GroupsTableModel::Text(const standora::StandbyGroup& g,
@@ -159,13 +156,4 @@ QVariant GroupsTableModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
-}
-
-QVariant GroupsTableModel::headerData(int section, Qt::Orientation orientation,
-                                      int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-      section >= kColumns) {
-    return {};
-  }
-  return QString::fromLatin1(kHeaders[section]);
 }

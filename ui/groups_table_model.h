@@ -4,14 +4,14 @@
 // forgotten), so a refresh tells the views of each new row where it goes.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <vector>
+#include "headed_table_model.h"
 
 #include "group_model.h"
 
 class GroupReception;
 
-class GroupsTableModel : public QAbstractTableModel {
+class GroupsTableModel : public HeadedTableModel {
   Q_OBJECT
 
  public:
@@ -43,10 +43,7 @@ class GroupsTableModel : public QAbstractTableModel {
   const standora::StandbyGroup* GroupAt(const QModelIndex& index) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation,
-                      int role) const override;
 
  private:
   QString Text(const standora::StandbyGroup& g, int column) const;

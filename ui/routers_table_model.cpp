@@ -3,17 +3,14 @@
 #include "group_reception.h"
 #include "group_texts.h"
 
-namespace {
-
-const char* const kHeaders[] = {"Address", "Identifier", "State", "Priority",
-                                "Hello",   "Hold",       "Auth",  "Last heard"};
-static_assert(std::size(kHeaders) == RoutersTableModel::kColumns);
-
-}  // namespace
-
 RoutersTableModel::RoutersTableModel(const GroupReception& reception,
                                      QObject* parent)
-    : QAbstractTableModel(parent), reception_(reception) {}
+    : HeadedTableModel({"Address", "Identifier", "State", "Priority", "Hello",
+                        "Hold", "Auth", "Last heard"},
+                       parent),
+      reception_(reception) {
+  Q_ASSERT(columnCount() == kColumns);
+}
 
 const standora::StandbyGroup* RoutersTableModel::Group() const {
   if (!hasKey_) return nullptr;
@@ -48,10 +45,6 @@ int RoutersTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : shown_;
 }
 
-int RoutersTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumns;
-}
-
 QVariant RoutersTableModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
   const standora::StandbyGroup* g = Group();
@@ -80,13 +73,4 @@ QVariant RoutersTableModel::data(const QModelIndex& index, int role) const {
       return AgeText(reception_.NowMs() - r.lastHeardMs);
   }
   return {};
-}
-
-QVariant RoutersTableModel::headerData(int section, Qt::Orientation orientation,
-                                       int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-      section >= kColumns) {
-    return {};
-  }
-  return QString::fromLatin1(kHeaders[section]);
 }

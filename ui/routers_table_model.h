@@ -2,14 +2,14 @@
 // group model's own routers.
 #pragma once
 
-#include <QAbstractTableModel>
+#include "headed_table_model.h"
 
 #include "group_key.h"
 #include "standby_group.h"
 
 class GroupReception;
 
-class RoutersTableModel : public QAbstractTableModel {
+class RoutersTableModel : public HeadedTableModel {
   Q_OBJECT
 
  public:
@@ -34,10 +34,7 @@ class RoutersTableModel : public QAbstractTableModel {
   void Refresh();
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation,
-                      int role) const override;
 
  private:
   // The group shown, looked up in the model (it may have been forgotten).

@@ -4,6 +4,7 @@
 // notifier or poll works over it as over the real one.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <map>
 #include <optional>
@@ -12,6 +13,20 @@
 #include "multicast_sockets.h"
 
 namespace testing_support {
+
+// An interface that is up, with one IPv4 address (bytes in wire order) and,
+// if `linkLocal`, an IPv6 link-local address.
+inline platform::InterfaceInfo UpInterface(const char* name, unsigned index,
+                                           std::array<std::uint8_t, 4> ipv4,
+                                           bool linkLocal) {
+  platform::InterfaceInfo i;
+  i.name = name;
+  i.index = index;
+  i.up = true;
+  i.ipv4 = {standora::IpAddress::V4(ipv4.data())};
+  i.hasLinkLocal6 = linkLocal;
+  return i;
+}
 
 class FakeMulticastSockets : public platform::MulticastSockets {
  public:

@@ -59,14 +59,7 @@ int main(int argc, char** argv) {
   FakeSocketLayer sockets;
   sockets.SetHostAddresses({"10.1.1.5"});
   FakeMulticastSockets channels;
-  platform::InterfaceInfo eth0;
-  eth0.name = "eth0";
-  eth0.index = kEth0;
-  eth0.up = true;
-  const std::uint8_t own[4] = {10, 1, 1, 5};
-  eth0.ipv4 = {standora::IpAddress::V4(own)};
-  eth0.hasLinkLocal6 = true;
-  channels.interfaces = {eth0};
+  channels.interfaces = {UpInterface("eth0", kEth0, {10, 1, 1, 5}, true)};
 
   Windows windows(sockets, platform::LocalTimeOfDay, &channels);
   windows.main->hide();

@@ -33,14 +33,8 @@ struct Sockets {
   FakeMulticastSockets channels;
   explicit Sockets(bool linkLocal) {
     v1.SetHostAddresses({"10.0.0.5"});
-    platform::InterfaceInfo eth0;
-    eth0.name = "eth0";
-    eth0.index = kEth0;
-    eth0.up = true;
-    const std::uint8_t own[4] = {10, 0, 0, 5};
-    eth0.ipv4 = {standora::IpAddress::V4(own)};
-    eth0.hasLinkLocal6 = linkLocal;
-    channels.interfaces = {eth0};
+    channels.interfaces = {
+        UpInterface("eth0", kEth0, {10, 0, 0, 5}, linkLocal)};
   }
 };
 

@@ -1,0 +1,97 @@
+// Writes a pcap capture of HSRP hellos for the probe's benchmarks:
+// `make_capture FILE COUNT`: COUNT hellos (at most 10,000,000) from two
+// routers in each of 50 version 1 groups and 50 version 2 groups (IPv4),
+// a hello a router every 3 s of capture time, as a busy segment sends.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "pcap_writer.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_capture FILE COUNT\n");
+    return 2;
+  }
+  const long count = std::atol(argv[2]);
+  if (count < 0 || count > 10'000'000) return 2;
+  probe::PcapWriter out;
+  const std::string why = out.Open(argv[1]);
+  if (!why.empty()) {
+    std::fprintf(stderr, "make_capture: %s\n", why.c_str());
+    return 1;
+  }
+  constexpr int kGroups = 100;  // 50 of each version
+  const std::uint8_t v1Group[4] = {224, 0, 0, 2};
+  const std::uint8_t v2Group[4] = {224, 0, 0, 102};
+  std::int64_t us = 1'797'000'000'000'000;
+  const std::int64_t stepUs = 3'000'000 / (2 * kGroups);
+  for (long i = 0; i < count; ++i) {
+    const int group = static_cast<int>(i / 2 % kGroups);
+    const int router = static_cast<int>(i % 2);
+    const bool v2 = group >= kGroups / 2;
+    const std::uint8_t src[4] = {10, static_cast<std::uint8_t>(group), 0,
+                                 static_cast<std::uint8_t>(2 + router)};
+    std::vector<std::uint8_t> hello;
+    if (v2) {
+      hello = {1,
+               40,
+               2,
+               0,
+               static_cast<std::uint8_t>(router == 0 ? 6 : 5),
+               4,
+               0,
+               static_cast<std::uint8_t>(group),
+               0,
+               0,
+               0x0c,
+               0x9f,
+               0xf0,
+               static_cast<std::uint8_t>(router),
+               0,
+               0,
+               0,
+               static_cast<std::uint8_t>(router == 0 ? 110 : 100),
+               0,
+               0,
+               0x0b,
+               0xb8,
+               0,
+               0,
+               0x27,
+               0x10,
+               10,
+               static_cast<std::uint8_t>(group),
+               0,
+               1};
+      hello.resize(42, 0);
+    } else {
+      hello = {0,
+               0,
+               static_cast<std::uint8_t>(router == 0 ? 16 : 8),
+               3,
+               10,
+               static_cast<std::uint8_t>(router == 0 ? 110 : 100),
+               static_cast<std::uint8_t>(group),
+               0,
+               's',
+               '3',
+               'c',
+               'r',
+               'e',
+               't',
+               0,
+               0,
+               10,
+               static_cast<std::uint8_t>(group),
+               0,
+               1};
+    }
+    out.Write(us, standora::IpAddress::V4(src),
+              standora::IpAddress::V4(v2 ? v2Group : v1Group), 1985,
+              hello.data(), hello.size());
+    us += stepUs;
+  }
+  out.Close();
+  return 0;
+}

@@ -1,0 +1,75 @@
+// The probe's model under a hostile flood: `probe_memory COUNT` feeds COUNT
+// random datagrams (random groups, random sources, random bytes with valid
+// headers half of the time; at most 100,000,000) through the decoder and
+// the group model as the probe does, with a tick every 1,000, and prints
+// the process's resident memory after every tenth of them.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "group_model.h"
+#include "hsrp_decoder.h"
+
+namespace {
+
+long RssKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long count = argc > 1 ? std::atol(argv[1]) : 10'000'000;
+  if (count <= 0 || count > 100'000'000) return 2;
+  std::mt19937 rng(1985);
+  standora::GroupModel model;
+  standora::DecodedPacket packet;
+  std::vector<std::uint8_t> bytes(128);
+  std::int64_t now = 0;
+  const char* interfaces[] = {"eth0", "eth1", "eth2"};
+  std::printf("datagrams rss_kb groups\n");
+  for (long i = 1; i <= count; ++i) {
+    const auto channel = static_cast<standora::Channel>(rng() % 3);
+    const std::size_t length = rng() % bytes.size();
+    for (std::size_t b = 0; b < length; ++b) {
+      bytes[b] = static_cast<std::uint8_t>(rng());
+    }
+    if (rng() % 2 == 0 && length >= 42) {
+      // A well-formed start: the flood gets past the first checks.
+      if (channel == standora::Channel::V1Ipv4) {
+        bytes[0] = 0;
+        bytes[1] = static_cast<std::uint8_t>(rng() % 3);
+        bytes[2] = static_cast<std::uint8_t>(1u << (rng() % 5));
+      } else {
+        bytes[0] = 1;
+        bytes[1] = 40;
+        bytes[2] = 2;
+        bytes[3] = static_cast<std::uint8_t>(rng() % 3);
+        bytes[4] = static_cast<std::uint8_t>(1 + rng() % 6);
+        bytes[5] = channel == standora::Channel::V2Ipv6 ? 6 : 4;
+        bytes[6] &= 0x0F;
+      }
+    }
+    standora::DecodeHsrpPacket(bytes.data(), length, channel, packet);
+    std::uint8_t src[16];
+    for (auto& b : src) b = static_cast<std::uint8_t>(rng());
+    const auto source = channel == standora::Channel::V2Ipv6
+                            ? standora::IpAddress::V6(src)
+                            : standora::IpAddress::V4(src);
+    now += 1;
+    model.HeardPacket(interfaces[rng() % 3], source, packet, now);
+    if (i % 1000 == 0) model.Tick(now);
+    if (i % (count / 10 > 0 ? count / 10 : 1) == 0) {
+      std::printf("%ld %ld %zu\n", i, RssKb(), model.GroupCount());
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}

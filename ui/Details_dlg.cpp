@@ -135,6 +135,10 @@ void TfrmTracking::ClearList() {
 
 void TfrmTracking::ShowBeside(QWidget* main) {
   beside_ = main;
+  // A window manager may offer to maximise the log anyway; it comes back
+  // with its own size and place.
+  const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if ((windowState() & large) != 0) setWindowState(windowState() & ~large);
   move(PlaceBeside(main));
   show();
   if (scrollPending_ && model_->rowCount() > 0) {

@@ -354,6 +354,19 @@ void MainWindowTest::showListPlacement() {
     QTest::mouseClick(w.CheckBox1, Qt::LeftButton);
     QVERIFY(!p.tracking->isVisible());
   }
+  // Maximised by the user (a window manager may offer it), the log comes
+  // back at its own size and place at the next Show List.
+  w.move(100, 80);
+  Pump();
+  w.CheckBox1->setChecked(true);
+  const QRect normal = p.tracking->frameGeometry();
+  p.tracking->showMaximized();
+  QTRY_VERIFY(p.tracking->isMaximized());
+  w.CheckBox1->setChecked(false);
+  w.CheckBox1->setChecked(true);
+  QTRY_VERIFY(!p.tracking->isMaximized());
+  QTRY_COMPARE(p.tracking->frameGeometry(), normal);
+  w.CheckBox1->setChecked(false);
   // Beyond the screen's right edge it stays where it was put.
   const QRect screen = w.screen()->geometry();
   w.move(screen.right() - 100, 10);

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -78,33 +80,38 @@ std::vector<std::uint32_t> OwnAddresses() {
   return addrs;
 }
 
-// Replaces the socket behind `fd` by one bound to the group `join` names,
-// on the same port and device, that has joined it on the same interface:
-// bound to the group's address, it is handed only datagrams sent to the
-// group, never unicast or broadcast ones that happen to name the port. 0,
-// or the system's error code (the socket is then left as it was).
-int HearOnlyTheGroup(int fd, const ip_mreq& join) {
-  sockaddr_in local{};
-  socklen_t localLen = sizeof local;
+// The device a socket is tied to (SO_BINDTODEVICE); empty for none.
+std::string DeviceOf(int fd) {
   char device[IFNAMSIZ] = {};
-  socklen_t deviceLen = sizeof device;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
-      ::getsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, device, &deviceLen) != 0) {
-    return errno;
+  socklen_t length = sizeof device;
+  if (::getsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, device, &length) != 0) {
+    return {};
   }
-  if (local.sin_port == 0) return 0;  // not bound: nothing to narrow
+  return std::string(device, ::strnlen(device, length));
+}
+
+// Replaces the socket behind `fd` by one bound to the group `join` names,
+// on `port` and tied to `device` (if any), that has joined the group on the
+// interface `join` names: bound to the group's address, it is handed only
+// datagrams sent to the group, never unicast or broadcast ones that happen
+// to name the port. 0, or the system's error code (the socket is then left
+// as it was).
+int HearOnlyTheGroup(int fd, const ip_mreq& join, std::uint16_t port,
+                     const std::string& device) {
   const int group = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (group < 0) return errno;
   const int on = 1, off = 0;
-  sockaddr_in target = local;
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = port;
   target.sin_addr = join.imr_multiaddr;
   const bool ok =
       ::setsockopt(group, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
       ::setsockopt(group, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off) ==
           0 &&
-      (deviceLen == 0 || device[0] == '\0' ||
-       ::setsockopt(group, SOL_SOCKET, SO_BINDTODEVICE, device, deviceLen) ==
-           0) &&
+      (device.empty() ||
+       ::setsockopt(group, SOL_SOCKET, SO_BINDTODEVICE, device.c_str(),
+                    static_cast<socklen_t>(device.size())) == 0) &&
       ::bind(group, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 &&
       ::setsockopt(group, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) ==
           0;
@@ -115,6 +122,9 @@ int HearOnlyTheGroup(int fd, const ip_mreq& join) {
   }
   ::setsockopt(group, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer,
                sizeof kReceiveBuffer);
+  // Non-blocking as the socket it replaces may be (notifications on).
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(group, F_SETFL, flags);
   // The handle keeps its descriptor number; the old socket is closed.
   const int replaced = ::dup3(group, fd, O_CLOEXEC);
   const int code = errno;
@@ -132,6 +142,14 @@ bool IsOwnName(const char* name) {
 
 struct LinuxSocketLayer::Entry {
   int fd = -1;
+  // The group it joined last, on which port and device, and the device's
+  // index then: when the device is made again (a new index), the socket
+  // joins again by itself.
+  bool joined = false;
+  ip_mreq join{};
+  std::uint16_t port = 0;  // network byte order
+  std::string device;
+  unsigned deviceIndex = 0;
   // Owned through Qt: closed and deleted later, never deleted here while a
   // notification of it may be on the stack.
   NotificationRelay* relay = nullptr;
@@ -139,8 +157,6 @@ struct LinuxSocketLayer::Entry {
 };
 
 LinuxSocketLayer::LinuxSocketLayer() : relays_(std::make_unique<QObject>()) {}
-
-LinuxSocketLayer::~LinuxSocketLayer() { CloseAll(); }
 
 int LinuxSocketLayer::Fail(int code) {
   lastError_ = code;
@@ -248,12 +264,65 @@ int LinuxSocketLayer::setsockopt(Socket s, int level, int option,
   }
   if (level == IPPROTO_IP && option == IP_ADD_MEMBERSHIP &&
       valueLen >= static_cast<int>(sizeof(ip_mreq))) {
+    sockaddr_in local{};
+    socklen_t localLen = sizeof local;
+    if (::getsockname(e->fd, reinterpret_cast<sockaddr*>(&local), &localLen) !=
+        0) {
+      return Fail(errno);
+    }
+    if (local.sin_port == 0) return 0;  // not bound: nothing to narrow
     ip_mreq join;
     std::memcpy(&join, value, sizeof join);
-    const int code = HearOnlyTheGroup(e->fd, join);
+    const std::string device = DeviceOf(e->fd);
+    const int code = HearOnlyTheGroup(e->fd, join, local.sin_port, device);
     if (code != 0) return Fail(code);
+    e->joined = true;
+    e->join = join;
+    e->port = local.sin_port;
+    e->device = device;
+    e->deviceIndex = device.empty() ? 0 : ::if_nametoindex(device.c_str());
+    if (!device.empty()) FollowInterfaces();
   }
   return 0;
+}
+
+void LinuxSocketLayer::FollowInterfaces() {
+  if (netlink_ >= 0) return;
+  netlink_ = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                      NETLINK_ROUTE);
+  if (netlink_ < 0) return;  // not followed: a restart still helps
+  sockaddr_nl local{};
+  local.nl_family = AF_NETLINK;
+  local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
+  if (::bind(netlink_, reinterpret_cast<sockaddr*>(&local), sizeof local) !=
+      0) {
+    ::close(netlink_);
+    netlink_ = -1;
+    return;
+  }
+  auto* notifier =
+      new QSocketNotifier(netlink_, QSocketNotifier::Read, relays_.get());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                   [this] { InterfacesChanged(); });
+}
+
+void LinuxSocketLayer::InterfacesChanged() {
+  // What changed is read from the interfaces themselves; the messages only
+  // say that something did.
+  char buffer[8192];
+  while (::recv(netlink_, buffer, sizeof buffer, 0) > 0 || errno == ENOBUFS ||
+         errno == EINTR) {
+  }
+  for (auto& [handle, e] : sockets_) {
+    if (!e->joined || e->device.empty()) continue;
+    const unsigned index = ::if_nametoindex(e->device.c_str());
+    if (index == 0 || index == e->deviceIndex) continue;
+    // The device was made again: join the group on it again. Until its
+    // address is back too, this fails and is tried at the next change.
+    if (HearOnlyTheGroup(e->fd, e->join, e->port, e->device) == 0) {
+      e->deviceIndex = index;
+    }
+  }
 }
 
 int LinuxSocketLayer::WSAAsyncSelect(Socket s, WindowHandle window,
@@ -342,6 +411,11 @@ int LinuxSocketLayer::closesocket(Socket s) {
 void LinuxSocketLayer::CloseAll() {
   for (auto& [handle, entry] : sockets_) CloseEntry(*entry);
   sockets_.clear();
+}
+
+LinuxSocketLayer::~LinuxSocketLayer() {
+  CloseAll();
+  if (netlink_ >= 0) ::close(netlink_);
 }
 
 int LinuxSocketLayer::gethostname(char* name, int len) {

@@ -11,7 +11,10 @@
 // it joins a group, the socket is bound to the group's own address instead
 // (same port, same device, descriptor number kept): datagrams sent to this
 // machine's address or to a broadcast address on the port are not the
-// group's and never reach it. A socket hears the group it joined last.
+// group's and never reach it. A socket hears the group it joined last. The
+// interfaces are followed (route netlink): when the device of a joined
+// socket is deleted and made again, the socket joins again by itself as
+// soon as the device has its address back.
 #pragma once
 
 #include <map>
@@ -60,6 +63,9 @@ class LinuxSocketLayer : public SocketLayer {
   void StopWatching(Entry& e);
   void CloseEntry(Entry& e);
   void CloseAll();
+  // Starts following the interfaces, once.
+  void FollowInterfaces();
+  void InterfacesChanged();
 
   std::map<Socket, std::unique_ptr<Entry>> sockets_;
   // Parent of the sockets' notification relays, so that none outlives the
@@ -68,6 +74,7 @@ class LinuxSocketLayer : public SocketLayer {
   Socket nextHandle_ = 0x100;
   int started_ = 0;
   int lastError_ = 0;
+  int netlink_ = -1;  // the interface watch, once a socket joined
 
   HostEntry host_;  // the last resolved host
 };

@@ -57,8 +57,21 @@ void GroupReception::Stop() {
 
 void GroupReception::OpenChannels(const std::string& interfaceAddress) {
   SetInterface(interfaceAddress);
+  address_ = interfaceAddress;
   setupProblems_.clear();
   if (listener_ == nullptr) return;
+  if (watch_ == nullptr) {
+    // Followed from the first Start on: an interface deleted and made again
+    // is joined again without Stop and Start.
+    watch_ = std::make_unique<standora::InterfaceWatch>(*sockets_);
+    std::string problem;
+    if (watch_->Start(problem) && watch_->descriptor() >= 0) {
+      watchNotifier_ = new QSocketNotifier(watch_->descriptor(),
+                                           QSocketNotifier::Read, this);
+      connect(watchNotifier_, &QSocketNotifier::activated, this,
+              &GroupReception::FollowInterface);
+    }
+  }
   int error = 0;
   const std::vector<platform::InterfaceInfo> all = sockets_->Interfaces(error);
   if (all.empty() && error != 0) {
@@ -91,6 +104,24 @@ void GroupReception::OpenChannels(const std::string& interfaceAddress) {
     connect(n, &QSocketNotifier::activated, this, [this, i] { Drain(i); });
     notifiers_[i] = n;
   }
+}
+
+void GroupReception::FollowInterface() {
+  bool ours = false;
+  for (const auto& d : watch_->Look()) {
+    if (d.change == standora::InterfaceWatch::Change::Gone) {
+      ours = ours || d.interface.name == interfaceKey_;
+      continue;
+    }
+    for (const standora::IpAddress& a : d.interface.ipv4) {
+      ours = ours || standora::ToText(a) == address_;
+    }
+    ours = ours || d.interface.name == interfaceKey_;
+  }
+  if (!ours || !receiving_) return;
+  CloseChannels();
+  OpenChannels(address_);
+  emit problemsChanged();
 }
 
 void GroupReception::SetInterface(const std::string& name) {

@@ -14,6 +14,7 @@
 
 #include "group_listener.h"
 #include "group_model.h"
+#include "interface_watch.h"
 #include "multicast_sockets.h"
 
 class QSocketNotifier;
@@ -62,6 +63,9 @@ class GroupReception : public QObject {
 
  private:
   void OpenChannels(const std::string& interfaceAddress);
+  // The chosen interface changed (made again, its addresses changed): its
+  // channels are opened afresh.
+  void FollowInterface();
   void SetInterface(const std::string& name);
   void CloseChannels();
   void Drain(std::size_t channel);
@@ -71,6 +75,9 @@ class GroupReception : public QObject {
   standora::GroupModel model_;
   std::unique_ptr<standora::GroupListener> listener_;
   std::vector<QSocketNotifier*> notifiers_;
+  std::unique_ptr<standora::InterfaceWatch> watch_;
+  QSocketNotifier* watchNotifier_ = nullptr;
+  std::string address_;  // the interface's address the user chose
   QTimer tick_;
   QString interface_;
   std::string interfaceKey_;   // the same, as the model's key

@@ -72,4 +72,27 @@ check() {  # FILE EXPECTED_SOURCE COUNT OTHER_SOURCE
 }
 check "$out.0" 10.198.0.1 3 10.198.1.1
 check "$out.1" 10.198.1.1 5 10.198.0.1
-echo "PASSED: each monitor read its own interface's group datagrams and no other"
+
+# The interface is deleted and made again, with the same address, while a
+# monitor receives on it: it hears the datagrams sent after that too.
+ip netns exec "$monitor" "$probe" 10.198.0.2 6 >"$out.0" &
+pid0=$!
+for _ in $(seq 100); do
+  grep -q ready "$out.0" && break
+  sleep 0.05
+done
+ip netns exec "$routers" "$sender" 10.198.0.1 2
+ip -n "$monitor" link del m0
+ip link add r0 netns "$routers" type veth peer name m0 netns "$monitor"
+ip -n "$routers" addr add 10.198.0.1/24 dev r0
+ip -n "$monitor" addr add 10.198.0.2/24 dev m0
+ip -n "$routers" link set r0 up
+ip -n "$monitor" link set m0 up
+sleep 0.5  # the change reaches the monitor through netlink
+ip netns exec "$routers" "$sender" 10.198.0.1 4
+if ! timeout 10 tail --pid="$pid0" -f /dev/null; then
+  kill "$pid0" 2>/dev/null || true
+fi
+wait "$pid0" || true
+check "$out.0" 10.198.0.1 6 10.198.1.1
+echo "PASSED: each monitor read its own interface's group datagrams and no other, also after its interface was made again"

@@ -130,6 +130,7 @@ class GroupsWindowTest : public QObject {
   void channelsThatCannotListenSayWhyWithoutABox();
   void stopClosesTheChannelsAndStartForgets();
   void closedWindowFollowsNothing();
+  void interfaceMadeAgainIsJoinedAgain();
   void routersOfTheSelectedGroup();
   void screenReadersReadTheTable();
 };
@@ -333,6 +334,41 @@ void GroupsWindowTest::stopClosesTheChannelsAndStartForgets() {
   SETTLE(p);
   QCOMPARE(p.groups->tvGroups->model()->rowCount(), 0);
   QCOMPARE(p.groups->tvEvents->model()->rowCount(), 0);
+}
+
+void GroupsWindowTest::interfaceMadeAgainIsJoinedAgain() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  QCOMPARE(p.channels.openNow(), std::size_t{2});
+  // eth0 goes away: its channels close, the window says why.
+  p.channels.ChangeInterfaces({});
+  QTRY_COMPARE(p.channels.openNow(), std::size_t{0});
+  QVERIFY(p.groups->lblStatus->text().contains(
+      "no interface has the address \"10.0.0.5\""));
+  // It is made again (a new index) with its address: joined again on it.
+  constexpr unsigned kNewIndex = 9;
+  p.channels.ChangeInterfaces(
+      {UpInterface("eth0", kNewIndex, {10, 0, 0, 5}, true)});
+  QTRY_COMPARE(p.channels.openNow(), std::size_t{2});
+  QCOMPARE(p.channels.opened.back().interfaceIndex, kNewIndex);
+  QCOMPARE(p.groups->lblStatus->text(),
+           QString("Listening on eth0 for version 1, version 2 IPv4 and "
+                   "version 2 IPv6."));
+  FakeMulticastSockets::Datagram d;
+  d.bytes = V2Hello(6, 0, 6, 120, 1);
+  d.source = LinkLocalAddress(1);
+  d.destination = ChannelGroup(Channel::V2Ipv6);
+  d.interfaceIndex = kNewIndex;
+  QVERIFY(p.channels.Deliver(ChannelGroup(Channel::V2Ipv6), d));
+  SETTLE(p);
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 1);
+  // After Stop, changes open nothing.
+  QTest::mouseClick(p.main->btnStop, Qt::LeftButton);
+  p.channels.ChangeInterfaces(
+      {UpInterface("eth0", kNewIndex + 1, {10, 0, 0, 5}, true)});
+  QTest::qWait(100);
+  QCOMPARE(p.channels.openNow(), std::size_t{0});
 }
 
 void GroupsWindowTest::closedWindowFollowsNothing() {

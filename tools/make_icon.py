@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Draws the program icon: 32 by 32 pixels, 4 bits per pixel in the standard
 16-colour palette, the name in bright red letters with a dark red shadow on a
-transparent ground. Writes ui/resources/MAINICON.png; uses only the standard
-library."""
+transparent ground. Writes ui/resources/MAINICON.png; with `--theme DIR
+APP_ID`, also the sizes a desktop asks for (DIR/NxN/apps/APP_ID.png, 16 to
+256 pixels, each pixel of the drawing scaled as a block) and a scalable one
+(DIR/scalable/apps/APP_ID.svg, one square per pixel). Uses only the
+standard library."""
+import os
 import struct
 import sys
 import zlib
@@ -51,18 +55,51 @@ def chunk(kind, data):
 
 
 def png(pixels):
+    size = len(pixels)
     raw = b""
     for row in pixels:
-        raw += b"\0" + bytes((row[i] << 4) | row[i + 1] for i in range(0, 32, 2))
+        raw += b"\0" + bytes((row[i] << 4) | row[i + 1]
+                             for i in range(0, size, 2))
     return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", 32, 32, 4, 3, 0, 0, 0))
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 4, 3, 0, 0, 0))
             + chunk(b"PLTE", b"".join(bytes(c) for c in PALETTE))
             + chunk(b"tRNS", b"\0")
             + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))
 
 
+def scaled(pixels, size):
+    """Each pixel of the drawing as a block, nearest neighbour."""
+    return [[pixels[y * 32 // size][x * 32 // size] for x in range(size)]
+            for y in range(size)]
+
+
+def svg(pixels):
+    squares = []
+    for y, row in enumerate(pixels):
+        for x, colour in enumerate(row):
+            if colour != GROUND:
+                r, g, b = PALETTE[colour]
+                squares.append(f'<rect x="{x}" y="{y}" width="1" height="1" '
+                               f'fill="#{r:02x}{g:02x}{b:02x}"/>')
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" '
+            'viewBox="0 0 32 32" shape-rendering="crispEdges">\n'
+            + "\n".join(squares) + "\n</svg>\n")
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "--theme":
+        theme, app_id = sys.argv[2], sys.argv[3]
+        for size in (16, 24, 32, 48, 64, 128, 256):
+            folder = os.path.join(theme, f"{size}x{size}", "apps")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, app_id + ".png"), "wb") as f:
+                f.write(png(scaled(draw(), size)))
+        folder = os.path.join(theme, "scalable", "apps")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, app_id + ".svg"), "w") as f:
+            f.write(svg(draw()))
+        sys.exit(0)
     out = sys.argv[1] if len(sys.argv) > 1 else "ui/resources/MAINICON.png"
     with open(out, "wb") as f:
         f.write(png(draw()))

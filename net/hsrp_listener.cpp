@@ -1,5 +1,7 @@
 #include "hsrp_listener.h"
 
+#include <QScopeGuard>
+
 #include "address.h"
 #include "monitor_state.h"
 
@@ -25,10 +27,7 @@ void HsrpListener::ShowError(const char* format, int code) {
 
 void HsrpListener::ShowBox() {
   ++boxesOpen_;
-  struct Closed {
-    int& open;
-    ~Closed() { --open; }
-  } closed{boxesOpen_};
+  const auto closed = qScopeGuard([this] { --boxesOpen_; });
   boxes_.MessageBox(nullptr, ErrorText, "Error", MB_OK);
 }
 

@@ -32,10 +32,9 @@ standora_install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# standora_build DIR [cmake options...]
+# standora_build PRESET: configures and builds with a preset of
+# CMakePresets.json (default, sanitize, fuzz).
 standora_build() {
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" "$@"
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --preset "$1"
+  cmake --build --preset "$1" -j "$(nproc)"
 }

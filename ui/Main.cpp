@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
@@ -370,19 +371,13 @@ bool TfrmMain::WMSocketNotify(platform::Socket socket) {
   const int level = QThread::currentThread()->loopLevel();
   if (level == notifyLevel_) return false;
 
-  struct Handling {
-    TfrmMain* w;
-    int outerLevel;
-    Handling(TfrmMain* window, int level)
-        : w(window), outerLevel(window->notifyLevel_) {
-      w->notifyLevel_ = level;
-      w->maxNotifyDepth_ = std::max(w->maxNotifyDepth_, ++w->notifyDepth_);
-    }
-    ~Handling() {
-      --w->notifyDepth_;
-      w->notifyLevel_ = outerLevel;
-    }
-  } handling(this, level);
+  const int outerLevel = notifyLevel_;
+  notifyLevel_ = level;
+  maxNotifyDepth_ = std::max(maxNotifyDepth_, ++notifyDepth_);
+  const auto handled = qScopeGuard([this, outerLevel] {
+    --notifyDepth_;
+    notifyLevel_ = outerLevel;
+  });
 
   HandleNotification(socket);
   return true;

@@ -721,16 +721,38 @@ void MainWindowTest::redrawsCatchUpAfterABurst() {
   TfrmMain& w = *p.main;
   w.CheckBox1->setChecked(true);
   QTest::mouseClick(w.btnStart, Qt::LeftButton);
-  for (int i = 0; i < 50; ++i) p.sockets.Deliver(Hello(kActive), kRouter);
-  SETTLE(p);
-  const QList<QWidget*> drawn = {
-      w.stCycle, w.stSource, w.stState, w.stHello, w.stHold,
-      w.stPrio,  w.stGroup,  w.stAuth,  w.stVIP,   p.tracking->lvState};
-  for (QWidget* d : drawn) {
-    QTRY_VERIFY2(d->updatesEnabled(), qPrintable(d->objectName()));
+  // A burst of hellos faster than frames, each with other texts.
+  for (int i = 0; i < 50; ++i) {
+    p.sockets.Deliver(
+        MakeHello(kActive, static_cast<std::uint8_t>(100 + i),
+                  static_cast<std::uint8_t>(i), "b" + std::to_string(i)),
+        kRouter);
   }
-  QVERIFY(w.updatesEnabled() && p.tracking->updatesEnabled());
+  SETTLE(p);
   QCOMPARE(w.stCycle->text(), QString("50"));
+  QCOMPARE(w.stAuth->text(), QString("b49"));
+  QCOMPARE(p.Row(49)[7], QString("b49"));
+  // What the windows show on the screen (their flushed images) is what
+  // their widgets draw now: the last frame after the burst caught up.
+  auto onScreen = [](QWidget* widget) {
+    QWidget* window = widget->window();
+    const QPoint at = widget->mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), widget->width(),
+                     widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const QList<QWidget*> drawn = {w.stCycle, w.stSource,
+                                 w.stState, w.stHello,
+                                 w.stHold,  w.stPrio,
+                                 w.stGroup, w.stAuth,
+                                 w.stVIP,   p.tracking->lvState->viewport()};
+  for (QWidget* d : drawn) {
+    const QImage now =
+        d->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QTRY_VERIFY2(onScreen(d) == now, qPrintable(d->objectName()));
+  }
 }
 
 void MainWindowTest::failingReceivesOpenOneBoxAtATime() {

@@ -1,5 +1,6 @@
 // Fuzzes the decoder of every form and the group model behind it: a script
-// of datagrams (any bytes, any channel, a few interfaces and sources),
+// of datagrams (any bytes, any channel, a few interfaces and sources), of
+// captured frames (any link type, as a capture hands them to --read),
 // clock steps and ticks, with the model's bounds and invariants checked
 // after every step.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "frame_decoder.h"
 #include "group_model.h"
 #include "hsrp_decoder.h"
 
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const char* interfaces[] = {"eth0", "eth1"};
 
   while (in.remaining_bytes() > 0) {
-    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 6)) {
       case 0:
         now += in.ConsumeIntegralInRange<std::int64_t>(0, 20'000);
         model.Tick(now);
@@ -62,6 +64,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         model.NoteInterface(interfaces[in.ConsumeBool()], in.ConsumeBool(),
                             now);
         break;
+      case 2: {
+        const auto link = static_cast<standora::LinkType>(
+            in.ConsumeIntegralInRange<int>(0, 4));
+        const std::vector<std::uint8_t> frame = in.ConsumeBytes<std::uint8_t>(
+            in.ConsumeIntegralInRange<std::size_t>(0, 400));
+        auto exact = std::make_unique<std::uint8_t[]>(frame.size() + 1);
+        std::copy(frame.begin(), frame.end(), exact.get());
+        standora::FramePayload payload;
+        if (standora::DecodeFrame(link, frame.empty() ? nullptr : exact.get(),
+                                  frame.size(),
+                                  payload) == standora::FrameResult::Hsrp) {
+          // The datagram lies inside the frame.
+          Check(payload.data >= exact.get() &&
+                payload.data + payload.length <= exact.get() + frame.size());
+          DecodeHsrpPacket(payload.data, payload.length, payload.channel,
+                           packet);
+          model.HeardPacket("-", payload.source, packet, now);
+        }
+        break;
+      }
       default: {
         const auto channel =
             static_cast<Channel>(in.ConsumeIntegralInRange<int>(0, 2));

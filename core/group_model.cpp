@@ -8,12 +8,17 @@ namespace standora {
 
 GroupModel::GroupModel(GroupLimits limits) : limits_(limits) {}
 
-long GroupModel::RowOf(const GroupKeyView& key) const {
-  const auto at = std::lower_bound(
+GroupModel::Groups::const_iterator GroupModel::LowerBound(
+    const GroupKeyView& key) const {
+  return std::lower_bound(
       groups_.begin(), groups_.end(), key,
       [](const std::unique_ptr<StandbyGroup>& g, const GroupKeyView& k) {
         return GroupKeyView(g->key) < k;
       });
+}
+
+long GroupModel::RowOf(const GroupKeyView& key) const {
+  const auto at = LowerBound(key);
   if (at == groups_.end() || !(GroupKeyView((*at)->key) == key)) return -1;
   return static_cast<long>(at - groups_.begin());
 }
@@ -22,11 +27,7 @@ StandbyGroup* GroupModel::FindOrAdd(const GroupKeyView& key) {
   if (lastGroup_ != nullptr && GroupKeyView(lastGroup_->key) == key) {
     return lastGroup_;
   }
-  const auto at = std::lower_bound(
-      groups_.begin(), groups_.end(), key,
-      [](const std::unique_ptr<StandbyGroup>& g, const GroupKeyView& k) {
-        return GroupKeyView(g->key) < k;
-      });
+  const auto at = LowerBound(key);
   if (at != groups_.end() && GroupKeyView((*at)->key) == key) {
     lastGroup_ = at->get();
     return lastGroup_;
@@ -86,21 +87,17 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
   // The steady state: a router repeating its last hello changes nothing but
   // when it was last heard. What time alone changes (silence, conditions
   // that have lasted) is the tick's.
-  if (Router* r =
-          g->Find(RouterId{source, hello.hasIdentifier, hello.identifier});
+  const RouterId id{source, hello.hasIdentifier, hello.identifier};
+  if (Router* r = g->Find(id);
       r != nullptr && r->Repeats(hello) && !r->SilentAt(nowMs)) {
     r->lastHeardMs = nowMs;
     g->lastHeardMs = nowMs;
     return;
   }
   const bool activeSilent = ExpireRouters(*g, nowMs);
-  UpdateRouter(*g, source, hello, nowMs);
-  const Router* coup = nullptr;
-  if (hello.opcode == OpCode::Coup) {
-    coup = g->Find(RouterId{source, hello.hasIdentifier, hello.identifier});
-    if (coup != nullptr && !coup->ClaimsActive()) coup = nullptr;
-  }
-  FollowActive(*g, coup, activeSilent, nowMs);
+  const Router& heard = UpdateRouter(*g, id, hello, nowMs);
+  const bool coup = hello.opcode == OpCode::Coup && heard.ClaimsActive();
+  FollowActive(*g, coup ? &heard : nullptr, activeSilent, nowMs);
   FollowVirtualIp(*g, nowMs);
   g->lastHeardMs = nowMs;
   Assess(*g, nowMs);
@@ -123,9 +120,8 @@ bool GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowMs) {
   return activeGone;
 }
 
-void GroupModel::UpdateRouter(StandbyGroup& g, const IpAddress& source,
-                              const HelloRecord& hello, std::int64_t nowMs) {
-  const RouterId id{source, hello.hasIdentifier, hello.identifier};
+Router& GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
+                                 const HelloRecord& hello, std::int64_t nowMs) {
   Router* r = g.Find(id);
   if (r == nullptr) {
     if (g.routers.size() >= limits_.maxRouters) {
@@ -142,12 +138,12 @@ void GroupModel::UpdateRouter(StandbyGroup& g, const IpAddress& source,
     r->id = id;
     Event& e = AddEvent(EventKind::RouterAppeared, g.key, nowMs);
     e.hasSource = true;
-    e.source = source;
+    e.source = id.source;
     e.to = StateName(hello.state);
   } else if (r->state != hello.state) {
     Event& e = AddEvent(EventKind::StateChanged, g.key, nowMs);
     e.hasSource = true;
-    e.source = source;
+    e.source = id.source;
     e.from = StateName(r->state);
     e.to = StateName(hello.state);
   }
@@ -159,6 +155,7 @@ void GroupModel::UpdateRouter(StandbyGroup& g, const IpAddress& source,
   r->virtualIp = hello.virtualIp;
   r->auth = hello.auth;
   r->lastHeardMs = nowMs;
+  return *r;
 }
 
 // The active router stays active while its latest hello says so, even when

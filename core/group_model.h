@@ -85,12 +85,17 @@ class GroupModel {
  private:
   using VipKey = std::pair<std::string, IpAddress>;
 
+  using Groups = std::vector<std::unique_ptr<StandbyGroup>>;
+
+  // Where the group with `key` is or would go, in key order.
+  Groups::const_iterator LowerBound(const GroupKeyView& key) const;
   StandbyGroup* FindOrAdd(const GroupKeyView& key);
   // Drops routers silent at `nowMs`; true when the active one was among
   // them.
   bool ExpireRouters(StandbyGroup& g, std::int64_t nowMs);
-  void UpdateRouter(StandbyGroup& g, const IpAddress& source,
-                    const HelloRecord& hello, std::int64_t nowMs);
+  // The router `id` as `hello` says, added if new (within the bound).
+  Router& UpdateRouter(StandbyGroup& g, const RouterId& id,
+                       const HelloRecord& hello, std::int64_t nowMs);
   // Follows the active router after a change; `coup` is the router whose
   // coup was just heard, if any.
   void FollowActive(StandbyGroup& g, const Router* coup, bool activeSilent,
@@ -101,7 +106,7 @@ class GroupModel {
 
   GroupLimits limits_;
   // Sorted by key; the groups themselves never move.
-  std::vector<std::unique_ptr<StandbyGroup>> groups_;
+  Groups groups_;
   StandbyGroup* lastGroup_ = nullptr;  // where the last hello went
   // Groups by interface and virtual IP, for the version mix.
   std::map<VipKey, std::vector<StandbyGroup*>> byVip_;

@@ -339,18 +339,8 @@ void DecodeHsrpPacket(const std::uint8_t* bytes, std::size_t length,
   out.hasInterfaceState = false;
   out.interfaceState = InterfaceState();
   // The records of earlier datagrams are filled again in place; what is
-  // left over goes at the end.
+  // left over goes at the end (a rejected datagram keeps none).
   std::size_t used = 0;
-  struct Trim {
-    DecodedPacket& out;
-    std::size_t& used;
-    ~Trim() {
-      if (out.kind != DecodedPacket::Kind::Malformed &&
-          out.hellos.size() > used) {
-        out.hellos.resize(used);
-      }
-    }
-  } trim{out, used};
 
   const Reader r(bytes, length);
   if (!r.Has(0, 1)) return Reject(out, Malformed::TooShort);
@@ -369,6 +359,7 @@ void DecodeHsrpPacket(const std::uint8_t* bytes, std::size_t length,
     DecodeV2(r, channel == Channel::V2Ipv6 ? Family::Ipv6 : Family::Ipv4, out,
              used);
   }
+  if (out.kind != DecodedPacket::Kind::Malformed) out.hellos.resize(used);
 }
 
 }  // namespace standora

@@ -3,8 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
-#include <linux/netlink.h>
-#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -287,32 +285,18 @@ int LinuxSocketLayer::setsockopt(Socket s, int level, int option,
 }
 
 void LinuxSocketLayer::FollowInterfaces() {
-  if (netlink_ >= 0) return;
-  netlink_ = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                      NETLINK_ROUTE);
-  if (netlink_ < 0) return;  // not followed: a restart still helps
-  sockaddr_nl local{};
-  local.nl_family = AF_NETLINK;
-  local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
-  if (::bind(netlink_, reinterpret_cast<sockaddr*>(&local), sizeof local) !=
-      0) {
-    ::close(netlink_);
-    netlink_ = -1;
-    return;
-  }
-  auto* notifier =
-      new QSocketNotifier(netlink_, QSocketNotifier::Read, relays_.get());
+  if (watch_ >= 0) return;
+  int error = 0;
+  watch_ = interfaces_.WatchInterfaces(error);
+  if (watch_ < 0) return;  // not followed: Stop and Start still help
+  auto* notifier = new QSocketNotifier(interfaces_.Descriptor(watch_),
+                                       QSocketNotifier::Read, relays_.get());
   QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                    [this] { InterfacesChanged(); });
 }
 
 void LinuxSocketLayer::InterfacesChanged() {
-  // What changed is read from the interfaces themselves; the messages only
-  // say that something did.
-  char buffer[8192];
-  while (::recv(netlink_, buffer, sizeof buffer, 0) > 0 || errno == ENOBUFS ||
-         errno == EINTR) {
-  }
+  if (!interfaces_.InterfacesChanged(watch_)) return;
   for (auto& [handle, e] : sockets_) {
     if (!e->joined || e->device.empty()) continue;
     const unsigned index = ::if_nametoindex(e->device.c_str());
@@ -413,10 +397,7 @@ void LinuxSocketLayer::CloseAll() {
   sockets_.clear();
 }
 
-LinuxSocketLayer::~LinuxSocketLayer() {
-  CloseAll();
-  if (netlink_ >= 0) ::close(netlink_);
-}
+LinuxSocketLayer::~LinuxSocketLayer() { CloseAll(); }
 
 int LinuxSocketLayer::gethostname(char* name, int len) {
   if (name == nullptr || len <= 0) return Fail(kEFault);

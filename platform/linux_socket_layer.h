@@ -23,6 +23,7 @@
 #include <QObject>
 
 #include "host_entry.h"
+#include "linux_multicast_sockets.h"
 #include "socket_layer.h"
 
 namespace platform {
@@ -74,7 +75,9 @@ class LinuxSocketLayer : public SocketLayer {
   Socket nextHandle_ = 0x100;
   int started_ = 0;
   int lastError_ = 0;
-  int netlink_ = -1;  // the interface watch, once a socket joined
+  // The interface watch, once a socket joined a group on a device.
+  LinuxMulticastSockets interfaces_;
+  int watch_ = -1;
 
   HostEntry host_;  // the last resolved host
 };

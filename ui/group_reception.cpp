@@ -56,7 +56,7 @@ void GroupReception::Stop() {
 }
 
 void GroupReception::OpenChannels(const std::string& interfaceAddress) {
-  SetInterface(interfaceAddress);
+  interfaceKey_ = interfaceAddress;
   address_ = interfaceAddress;
   setupProblems_.clear();
   if (listener_ == nullptr) return;
@@ -92,7 +92,7 @@ void GroupReception::OpenChannels(const std::string& interfaceAddress) {
         "Version 2: no interface has the address \"" + interfaceAddress + "\"");
     return;
   }
-  SetInterface(chosen->name);
+  interfaceKey_ = chosen->name;
   listener_->Start(*chosen,
                    {standora::Channel::V2Ipv4, standora::Channel::V2Ipv6});
   const auto& channels = listener_->channels();
@@ -122,11 +122,6 @@ void GroupReception::FollowInterface() {
   CloseChannels();
   OpenChannels(address_);
   emit problemsChanged();
-}
-
-void GroupReception::SetInterface(const std::string& name) {
-  interfaceKey_ = name;
-  interface_ = QString::fromStdString(name);
 }
 
 void GroupReception::CloseChannels() {

@@ -42,7 +42,9 @@ class GroupReception : public QObject {
   const standora::GroupModel& model() const { return model_; }
   // The interface's name ("eth0"), or the address when no interface
   // carries it.
-  const QString& interfaceName() const { return interface_; }
+  QString interfaceName() const {
+    return QString::fromStdString(interfaceKey_);
+  }
   // Why a channel does not listen, one line each; empty when all do.
   QStringList problems() const;
 
@@ -66,7 +68,6 @@ class GroupReception : public QObject {
   // The chosen interface changed (made again, its addresses changed): its
   // channels are opened afresh.
   void FollowInterface();
-  void SetInterface(const std::string& name);
   void CloseChannels();
   void Drain(std::size_t channel);
   void Tick();
@@ -79,8 +80,7 @@ class GroupReception : public QObject {
   QSocketNotifier* watchNotifier_ = nullptr;
   std::string address_;  // the interface's address the user chose
   QTimer tick_;
-  QString interface_;
-  std::string interfaceKey_;   // the same, as the model's key
+  std::string interfaceKey_;  // the interface name, as the model keys it
   QStringList setupProblems_;  // found before any channel was opened
   standora::DecodedPacket packet_;
   bool receiving_ = false;

@@ -1,6 +1,32 @@
 #include "group_event.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace standora {
+namespace {
+
+// Whole milliseconds as they are; from a second on, seconds to the
+// millisecond.
+std::string Duration(double ms) {
+  char text[48];
+  if (ms < 1000) {
+    std::snprintf(text, sizeof text, ms == std::floor(ms) ? "%.0f ms" : "%.3f ms", ms);
+  } else {
+    std::snprintf(text, sizeof text, "%.3f s", ms / 1000);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string GapWords(double gapMs) {
+  if (gapMs < 0) {
+    return "no time without an active router (" + Duration(-gapMs) +
+           " overlap)";
+  }
+  return Duration(gapMs) + " without an active router";
+}
 
 const char* ProblemName(Problem problem) {
   switch (problem) {
@@ -24,6 +50,14 @@ const char* ProblemName(Problem problem) {
       return "flapping";
     case Problem::VersionMix:
       return "version-mix";
+    case Problem::HelloLoss:
+      return "hello-loss";
+    case Problem::UnknownRouter:
+      return "unknown-router";
+    case Problem::UnexpectedActive:
+      return "unexpected-active";
+    case Problem::ExpectedGroupSilent:
+      return "expected-group-silent";
   }
   return "";
 }

@@ -22,8 +22,13 @@ enum class Problem : std::uint8_t {
   PriorityTie,    // two competing routers with the same priority
   Flapping,       // three or more changes of active within ten minutes
   VersionMix,     // the virtual IP also in a group of the other version
+  HelloLoss,      // a router missed 3 or more hellos within ten minutes
+  // Against an expectation of the group (a baseline of the network):
+  UnknownRouter,        // a router heard that is not expected
+  UnexpectedActive,     // the active router is not the expected one
+  ExpectedGroupSilent,  // no live router for 30 seconds
 };
-inline constexpr int kProblemKinds = 10;
+inline constexpr int kProblemKinds = 14;
 
 // One bit per Problem.
 using ProblemSet = std::uint16_t;
@@ -33,7 +38,8 @@ inline constexpr ProblemSet Bit(Problem p) {
 
 // "two-active", "no-active", "no-standby", "vip-mismatch",
 // "timer-mismatch", "auth-mismatch", "default-auth", "priority-tie",
-// "flapping", "version-mix".
+// "flapping", "version-mix", "hello-loss", "unknown-router",
+// "unexpected-active", "expected-group-silent".
 const char* ProblemName(Problem problem);
 // The names of the problems in `set`, in the enum's order, joined by ", ".
 std::string ProblemNames(ProblemSet set);
@@ -69,8 +75,20 @@ struct Event {
   std::string from;
   std::string to;
   How how = How::Unknown;
+  // For a change to a router after an earlier active one: from the earlier
+  // one's last message in state active to the new one's first, in
+  // milliseconds (negative when they overlapped).
+  bool hasGap = false;
+  double gapMs = 0;
+  // The new active router appeared less than its hold time before it
+  // became active: a router nobody knew took over.
+  bool newRouter = false;
   Problem problem = Problem::TwoActive;
   std::string detail;  // for problems: what disagrees, in words
 };
+
+// "3 ms without an active router", "10.004 s without an active router",
+// "no time without an active router (50 ms overlap)".
+std::string GapWords(double gapMs);
 
 }  // namespace standora

@@ -140,6 +140,36 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
   Mark(g, set, Problem::Flapping,
        oldest >= 0 && nowMs - oldest <= kFlapWindowMs, "");
   Mark(g, set, Problem::VersionMix, g.versionMix, "");
+
+  std::string lossy;
+  for (const Router& r : g.routers) {
+    if (r.MissedSince(nowMs - kHelloLossWindowMs) < kHelloLossCount) continue;
+    lossy += (lossy.empty() ? "" : ", ") + ToText(r.id.source) + " missed " +
+             std::to_string(r.hellosMissed);
+  }
+  Mark(g, set, Problem::HelloLoss, !lossy.empty(), lossy);
+
+  if (g.expected != nullptr) {
+    const Expectation& x = *g.expected;
+    std::string unknown;
+    int live = 0;
+    for (const Router& r : g.routers) {
+      if (!r.SilentAt(nowMs)) ++live;
+      if (std::find(x.routers.begin(), x.routers.end(), r.id.source) ==
+          x.routers.end()) {
+        unknown += (unknown.empty() ? "" : ", ") + ToText(r.id.source);
+      }
+    }
+    Mark(g, set, Problem::UnknownRouter, !unknown.empty(), unknown);
+    if (active != nullptr &&
+        (!x.hasActive || active->id.source != x.active)) {
+      Mark(g, set, Problem::UnexpectedActive, true,
+           ToText(active->id.source) + " instead of " +
+               (x.hasActive ? ToText(x.active) : std::string("none")));
+    }
+    Mark(g, set, Problem::ExpectedGroupSilent,
+         Lasted(live == 0, g.silentSinceMs, nowMs, kExpectedSilenceMs), "");
+  }
   return set;
 }
 

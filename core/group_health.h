@@ -12,6 +12,11 @@ namespace standora {
 
 // Flapping: this many changes of the active router within this window.
 inline constexpr std::int64_t kFlapWindowMs = 10 * 60 * 1000;
+// Hello loss: this many hellos missed by one router within the window.
+inline constexpr std::uint64_t kHelloLossCount = 3;
+inline constexpr std::int64_t kHelloLossWindowMs = 10 * 60 * 1000;
+// An expected group without a live router for longer is a problem.
+inline constexpr std::int64_t kExpectedSilenceMs = 30 * 1000;
 
 // The protocol's default text authentication.
 inline constexpr const char* kDefaultAuthText = "cisco";

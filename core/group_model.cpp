@@ -88,8 +88,11 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
   // when it was last heard. What time alone changes (silence, conditions
   // that have lasted) is the tick's.
   const RouterId id{source, hello.hasIdentifier, hello.identifier};
-  if (Router* r = g->Find(id);
-      r != nullptr && r->Repeats(hello) && !r->SilentAt(nowMs)) {
+  if (Router* r = g->Find(id); r != nullptr && r->Repeats(hello) &&
+                               !r->SilentAt(nowMs) &&
+                               r->MissedBefore(nowMs) == 0) {
+    ++r->hellos;
+    if (hello.state == RouterState::Active) r->lastActiveMs = nowMs;
     r->lastHeardMs = nowMs;
     g->lastHeardMs = nowMs;
     return;
@@ -112,7 +115,10 @@ bool GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowMs) {
     e.hasSource = true;
     e.source = r.id.source;
     e.from = StateName(r.state);
-    if (g.hasActive && r.id == g.activeId) activeGone = true;
+    if (g.hasActive && r.id == g.activeId) {
+      activeGone = true;
+      g.formerActiveLastMs = r.lastActiveMs;
+    }
     return true;
   };
   g.routers.erase(std::remove_if(g.routers.begin(), g.routers.end(), silent),
@@ -130,22 +136,40 @@ Router& GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
                            [](const Router& a, const Router& b) {
                              return a.lastHeardMs < b.lastHeardMs;
                            });
+      if (g.hasActive && stalest->id == g.activeId) {
+        g.formerActiveLastMs = stalest->lastActiveMs;
+      }
       g.routers.erase(stalest);
       ++g.droppedRouters;
       ++droppedRouters_;
     }
     r = &g.routers.emplace_back();
     r->id = id;
+    r->appearedMs = nowMs;
     Event& e = AddEvent(EventKind::RouterAppeared, g.key, nowMs);
     e.hasSource = true;
     e.source = id.source;
     e.to = StateName(hello.state);
-  } else if (r->state != hello.state) {
-    Event& e = AddEvent(EventKind::StateChanged, g.key, nowMs);
-    e.hasSource = true;
-    e.source = id.source;
-    e.from = StateName(r->state);
-    e.to = StateName(hello.state);
+  } else {
+    if (const std::uint64_t missed = r->MissedBefore(nowMs); missed != 0) {
+      r->hellosMissed += missed;
+      std::rotate(r->losses.begin(), r->losses.begin() + 1, r->losses.end());
+      r->losses.back() = HelloLoss{nowMs, missed};
+    }
+    if (r->state != hello.state) {
+      Event& e = AddEvent(EventKind::StateChanged, g.key, nowMs);
+      e.hasSource = true;
+      e.source = id.source;
+      e.from = StateName(r->state);
+      e.to = StateName(hello.state);
+    }
+  }
+  ++r->hellos;
+  if (hello.state == RouterState::Active) {
+    if (r->hellos == 1 || r->state != RouterState::Active) {
+      r->activeSinceMs = nowMs;
+    }
+    r->lastActiveMs = nowMs;
   }
   r->state = hello.state;
   r->lastOpcode = hello.opcode;
@@ -190,6 +214,10 @@ void GroupModel::FollowActive(StandbyGroup& g, const Router* coup,
                        (next != nullptr && next->id != g.activeId);
   if (!changed) return;
 
+  // The router that was active: when it last said so. A dropped one had
+  // that kept when it was dropped.
+  if (current != nullptr) g.formerActiveLastMs = current->lastActiveMs;
+
   Event& e = AddEvent(EventKind::ActiveChanged, g.key, nowMs);
   e.hasSource = true;
   e.source = next != nullptr ? next->id.source : g.activeId.source;
@@ -197,6 +225,16 @@ void GroupModel::FollowActive(StandbyGroup& g, const Router* coup,
   e.to = next != nullptr ? ToText(next->id.source) : "";
   e.how = how;
 
+  if (next != nullptr && g.hadAnyActive && g.formerActiveLastMs >= 0) {
+    e.hasGap = true;
+    e.gapMs = static_cast<double>(next->activeSinceMs - g.formerActiveLastMs);
+    e.newRouter = next->activeSinceMs - next->appearedMs <
+                  static_cast<std::int64_t>(next->holdMs);
+    g.hasFailover = true;
+    g.failoverMs = nowMs;
+    g.failoverGapMs = e.gapMs;
+    g.gaps.Add(e.gapMs);
+  }
   if (next != nullptr) {
     // A change of router, not a return after a gap nor the first one heard.
     if (g.hadAnyActive && next->id != g.lastActiveId) {
@@ -282,6 +320,16 @@ void GroupModel::Tick(std::int64_t nowMs) {
     Assess(g, nowMs);
   }
   if (nextSequence_ != before) ++revision_;
+}
+
+bool GroupModel::Expect(const GroupKey& key, Expectation expectation,
+                        std::int64_t nowMs) {
+  StandbyGroup* g = FindOrAdd(key);
+  if (g == nullptr) return false;
+  g->expected = std::make_shared<const Expectation>(std::move(expectation));
+  Assess(*g, nowMs);
+  ++revision_;
+  return true;
 }
 
 void GroupModel::NoteInterface(std::string_view interface, bool up,

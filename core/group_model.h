@@ -46,6 +46,11 @@ class GroupModel {
   // Drops routers silent past their hold time and raises or clears the
   // problems that come with time. Call it about once a second.
   void Tick(std::int64_t nowMs);
+  // Sets what the group with `key` should be (added if new, within the
+  // bound); its problems then say where it differs. False when the bound
+  // leaves no room for it.
+  bool Expect(const GroupKey& key, Expectation expectation,
+              std::int64_t nowMs);
   // An interface appeared or went away (the probe follows interfaces).
   void NoteInterface(std::string_view interface, bool up, std::int64_t nowMs);
   // Forgets every group and event; counters stay.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "group_event.h"
@@ -28,6 +29,20 @@ struct RouterId {
   bool operator!=(const RouterId& o) const { return !(*this == o); }
 };
 
+// Hellos a router missed at one time.
+struct HelloLoss {
+  std::int64_t timeMs = -1;  // when the hello after the gap came
+  std::uint64_t missed = 0;
+};
+
+// What a group is expected to be, from a baseline of the network: its
+// routers by address and the one that is active (none: no active one).
+struct Expectation {
+  std::vector<IpAddress> routers;
+  bool hasActive = false;
+  IpAddress active;
+};
+
 // One router of a group, as its latest hello says.
 struct Router {
   RouterId id;
@@ -39,6 +54,18 @@ struct Router {
   IpAddress virtualIp;
   Authentication auth;
   std::int64_t lastHeardMs = 0;  // the caller's clock
+  std::int64_t appearedMs = 0;   // first heard (again, after silence)
+  // Its first message in state active since it last was in another state,
+  // and its latest message in state active; -1 before any.
+  std::int64_t activeSinceMs = -1;
+  std::int64_t lastActiveMs = -1;
+  // Messages (hello, coup, resign) since it appeared, and the hellos it
+  // missed meanwhile.
+  std::uint64_t hellos = 0;
+  std::uint64_t hellosMissed = 0;
+  // The latest losses, oldest first: three are enough to tell whether 3 or
+  // more hellos were missed within any window.
+  std::array<HelloLoss, 3> losses{};
 
   // Its latest message says it is active (a resign says it no longer is).
   bool ClaimsActive() const {
@@ -54,6 +81,47 @@ struct Router {
   // Silent for longer than its own hold time at `nowMs`.
   bool SilentAt(std::int64_t nowMs) const {
     return nowMs - lastHeardMs > static_cast<std::int64_t>(holdMs);
+  }
+  // The hellos missed before a message at `nowMs`: none while the time
+  // since the last one is at most 1.5 times the hello time that one
+  // advertised, else that time in hello times, rounded, less one. A router
+  // that advertises no hello time misses none.
+  std::uint64_t MissedBefore(std::int64_t nowMs) const {
+    const std::int64_t gap = nowMs - lastHeardMs;
+    const auto hello = static_cast<std::int64_t>(helloMs);
+    if (hello == 0 || 2 * gap <= 3 * hello) return 0;
+    return static_cast<std::uint64_t>((2 * gap + hello) / (2 * hello) - 1);
+  }
+  // Hellos missed in the losses since `sinceMs`.
+  std::uint64_t MissedSince(std::int64_t sinceMs) const {
+    std::uint64_t n = 0;
+    for (const HelloLoss& l : losses) {
+      if (l.timeMs >= 0 && l.timeMs >= sinceMs) n += l.missed;
+    }
+    return n;
+  }
+};
+
+// The failovers' gaps by size: upper bounds in milliseconds; a gap counts
+// in the first bucket it fits (a negative one in the first), a longer one
+// only in the total.
+inline constexpr std::array<double, 10> kGapBoundsMs = {
+    10, 50, 100, 500, 1000, 2000, 5000, 10000, 30000, 60000};
+struct GapCounts {
+  std::array<std::uint64_t, kGapBoundsMs.size()> within{};
+  std::uint64_t count = 0;
+  double sumMs = 0;  // negative gaps count as 0
+
+  void Add(double gapMs) {
+    const double ms = gapMs < 0 ? 0 : gapMs;
+    ++count;
+    sumMs += ms;
+    for (std::size_t i = 0; i < kGapBoundsMs.size(); ++i) {
+      if (ms <= kGapBoundsMs[i]) {
+        ++within[i];
+        break;
+      }
+    }
   }
 };
 
@@ -95,6 +163,20 @@ struct StandbyGroup {
   // not the first one heard, nor the same one taking over again after a
   // time without one.
   std::uint64_t activeChanges = 0;
+  // The latest message in state active of the router that was active
+  // last, kept after it stopped or was dropped; -1 before any.
+  std::int64_t formerActiveLastMs = -1;
+  // The latest change to an active router after an earlier one: when, and
+  // how long the group had no active router (negative: an overlap).
+  bool hasFailover = false;
+  std::int64_t failoverMs = 0;
+  double failoverGapMs = 0;
+  GapCounts gaps;
+
+  // What the group should be, when a baseline says so.
+  std::shared_ptr<const Expectation> expected;
+  // Since when no router has been live; -1 while one is.
+  std::int64_t silentSinceMs = -1;
 
   const Router* Find(const RouterId& id) const;
   Router* Find(const RouterId& id);

@@ -1,11 +1,15 @@
 #include "group_listener.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace standora {
 namespace {
 
 constexpr std::size_t kLargestDatagram = 65536;
+// Datagrams read with one call. Their room is allocated but not written
+// beforehand: only the pages datagrams fill become resident.
+constexpr std::size_t kBatch = 16;
 
 }  // namespace
 
@@ -19,7 +23,14 @@ std::string ErrorWords(int code) {
 }
 
 GroupListener::GroupListener(platform::MulticastSockets& sockets)
-    : sockets_(sockets), buffer_(kLargestDatagram) {}
+    : sockets_(sockets),
+      buffer_(new std::uint8_t[kBatch * kLargestDatagram]),
+      batch_(kBatch) {
+  for (std::size_t k = 0; k < kBatch; ++k) {
+    batch_[k].data = buffer_.get() + k * kLargestDatagram;
+    batch_[k].capacity = kLargestDatagram;
+  }
+}
 
 GroupListener::~GroupListener() { Stop(); }
 
@@ -65,12 +76,9 @@ std::size_t GroupListener::Drain(
   const IpAddress group = ChannelGroup(s.channel);
   std::size_t read = 0;
   while (read < limit) {
-    platform::GroupDatagram d;
-    d.data = buffer_.data();
-    d.capacity = buffer_.size();
+    const int want = static_cast<int>(std::min(kBatch, limit - read));
     int error = 0;
-    const int got = sockets_.Receive(s.handle, d, error);
-    if (got == 0) break;
+    const int got = sockets_.ReceiveMany(s.handle, batch_.data(), want, error);
     if (got < 0) {
       sockets_.Close(s.handle);
       s.handle = -1;
@@ -78,12 +86,16 @@ std::size_t GroupListener::Drain(
           s.channel, "receiving failed: " + ErrorWords(error) + "; stopped");
       break;
     }
-    ++read;
-    if (d.destination != group || d.interfaceIndex != interfaceIndex_) {
-      ++notForTheGroup_;
-      continue;
+    for (int k = 0; k < got; ++k) {
+      const platform::GroupDatagram& d = batch_[static_cast<std::size_t>(k)];
+      if (d.destination != group || d.interfaceIndex != interfaceIndex_) {
+        ++notForTheGroup_;
+        continue;
+      }
+      sink(ChannelDatagram{s.channel, d.data, d.length, d.source});
     }
-    sink(ChannelDatagram{s.channel, d.data, d.length, d.source});
+    read += static_cast<std::size_t>(got);
+    if (got < want) break;
   }
   return read;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,9 @@ class GroupListener {
   platform::MulticastSockets& sockets_;
   std::vector<ChannelStatus> channels_;
   unsigned interfaceIndex_ = 0;
-  std::vector<std::uint8_t> buffer_;  // any UDP datagram fits
+  // Room for a batch of datagrams, any UDP datagram fitting each.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::vector<platform::GroupDatagram> batch_;
   std::uint64_t notForTheGroup_ = 0;
 };
 

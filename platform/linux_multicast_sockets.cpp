@@ -128,32 +128,38 @@ int LinuxMulticastSockets::Descriptor(int handle) const {
 }
 
 int LinuxMulticastSockets::Receive(int handle, GroupDatagram& out, int& error) {
-  const auto it = open_.find(handle);
-  if (it == open_.end()) {
-    error = EBADF;
-    return -1;
-  }
-  sockaddr_storage from{};
-  iovec iov{out.data, out.capacity};
+  return ReceiveMany(handle, &out, 1, error);
+}
+
+namespace {
+
+// What one datagram of a batch is read with besides its bytes.
+struct Envelope {
+  sockaddr_storage from;
+  iovec iov;
   alignas(cmsghdr) char
       control[CMSG_SPACE(sizeof(in6_pktinfo)) + CMSG_SPACE(sizeof(in_pktinfo))];
-  msghdr msg{};
-  msg.msg_name = &from;
-  msg.msg_namelen = sizeof from;
-  msg.msg_iov = &iov;
+};
+
+constexpr int kLargestBatch = 64;
+
+void Prepare(Envelope& e, GroupDatagram& out, msghdr& msg) {
+  e.iov = iovec{out.data, out.capacity};
+  msg = msghdr{};
+  msg.msg_name = &e.from;
+  msg.msg_namelen = sizeof e.from;
+  msg.msg_iov = &e.iov;
   msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  const ssize_t n = ::recvmsg(handle, &msg, 0);
-  if (n < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    error = errno;
-    return -1;
-  }
-  out.length = std::min(static_cast<std::size_t>(n), out.capacity);
+  msg.msg_control = e.control;
+  msg.msg_controllen = sizeof e.control;
+}
+
+void Take(msghdr& msg, std::size_t n, GroupDatagram& out) {
+  out.length = std::min(n, out.capacity);
   out.truncated = (msg.msg_flags & MSG_TRUNC) != 0;
   out.destination = IpAddress();
   out.interfaceIndex = 0;
+  const auto& from = *static_cast<const sockaddr_storage*>(msg.msg_name);
   if (from.ss_family == AF_INET6) {
     const auto* s = reinterpret_cast<const sockaddr_in6*>(&from);
     out.source = IpAddress::V6(s->sin6_addr.s6_addr);
@@ -177,7 +183,38 @@ int LinuxMulticastSockets::Receive(int handle, GroupDatagram& out, int& error) {
       out.interfaceIndex = info.ipi6_ifindex;
     }
   }
-  return 1;
+}
+
+}  // namespace
+
+int LinuxMulticastSockets::ReceiveMany(int handle, GroupDatagram* out,
+                                       int count, int& error) {
+  if (open_.count(handle) == 0) {
+    error = EBADF;
+    return -1;
+  }
+  count = std::clamp(count, 0, kLargestBatch);
+  if (count == 0) return 0;
+  Envelope envelopes[kLargestBatch];
+  mmsghdr messages[kLargestBatch];
+  for (int i = 0; i < count; ++i) {
+    Prepare(envelopes[i], out[i], messages[i].msg_hdr);
+    messages[i].msg_len = 0;
+  }
+  int n;
+  do {
+    n = ::recvmmsg(handle, messages, static_cast<unsigned>(count),
+                   MSG_DONTWAIT, nullptr);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    error = errno;
+    return -1;
+  }
+  for (int i = 0; i < n; ++i) {
+    Take(messages[i].msg_hdr, messages[i].msg_len, out[i]);
+  }
+  return n;
 }
 
 void LinuxMulticastSockets::Close(int handle) {

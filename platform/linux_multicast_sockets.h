@@ -24,6 +24,9 @@ class LinuxMulticastSockets : public MulticastSockets {
   int Open(const GroupEndpoint& endpoint, int& error) override;
   int Descriptor(int handle) const override;
   int Receive(int handle, GroupDatagram& out, int& error) override;
+  // One recvmmsg for the whole batch.
+  int ReceiveMany(int handle, GroupDatagram* out, int count,
+                  int& error) override;
   void Close(int handle) override;
   int WatchInterfaces(int& error) override;
   bool InterfacesChanged(int watch) override;

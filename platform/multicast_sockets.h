@@ -57,6 +57,21 @@ class MulticastSockets {
   // 1: one datagram read into `out`; 0: none waits; -1: failed, `error`
   // set.
   virtual int Receive(int handle, GroupDatagram& out, int& error) = 0;
+  // Up to `count` datagrams into out[0], out[1] ...: how many were read
+  // (0: none waits), or -1 with `error` set when the first read failed. A
+  // failure after some datagrams were read is told by the next call. Reads
+  // one at a time unless the system can do better.
+  virtual int ReceiveMany(int handle, GroupDatagram* out, int count,
+                          int& error) {
+    int got = 0;
+    while (got < count) {
+      const int r = Receive(handle, out[got], error);
+      if (r < 0) return got > 0 ? got : -1;
+      if (r == 0) break;
+      ++got;
+    }
+    return got;
+  }
   // Leaves the group and closes. Unknown handles are ignored.
   virtual void Close(int handle) = 0;
 

@@ -2,6 +2,8 @@
 
 #include <prometheus/metric_family.h>
 
+#include <limits>
+
 namespace probe {
 namespace {
 
@@ -26,6 +28,28 @@ void Add(MetricFamily& f, std::vector<ClientMetric::Label> labels,
   } else {
     m.gauge.value = value;
   }
+  f.metric.push_back(std::move(m));
+}
+
+// Counted by the group in milliseconds, told in seconds.
+void AddGaps(MetricFamily& f, std::vector<ClientMetric::Label> labels,
+             const standora::GapCounts& gaps) {
+  ClientMetric m;
+  m.label = std::move(labels);
+  m.histogram.sample_count = gaps.count;
+  m.histogram.sample_sum = gaps.sumMs / 1000.0;
+  std::uint64_t within = 0;
+  for (std::size_t i = 0; i < standora::kGapBoundsMs.size(); ++i) {
+    within += gaps.within[i];
+    ClientMetric::Bucket b;
+    b.cumulative_count = within;
+    b.upper_bound = standora::kGapBoundsMs[i] / 1000.0;
+    m.histogram.bucket.push_back(b);
+  }
+  ClientMetric::Bucket all;
+  all.cumulative_count = gaps.count;
+  all.upper_bound = std::numeric_limits<double>::infinity();
+  m.histogram.bucket.push_back(all);
   f.metric.push_back(std::move(m));
 }
 
@@ -88,6 +112,16 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
   auto changes =
       Family("standora_hsrp_group_active_changes_total",
              "Changes of the group's active router", MetricType::Counter);
+  auto gaps = Family("standora_hsrp_failover_gap_seconds",
+                     "How long a change of the active router left the group "
+                     "without one, from the hellos' times (an overlap counts "
+                     "as 0)",
+                     MetricType::Histogram);
+  auto lastFailover =
+      Family("standora_hsrp_group_last_failover_timestamp_seconds",
+             "When the group's active router last changed after an earlier "
+             "one, seconds since the epoch",
+             MetricType::Gauge);
   auto problems =
       Family("standora_hsrp_group_problem",
              "1 while the group has the problem, else 0", MetricType::Gauge);
@@ -96,6 +130,9 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
              "1 for the router's state, 0 for the others", MetricType::Gauge);
   auto priority = Family("standora_hsrp_router_priority",
                          "The router's priority", MetricType::Gauge);
+  auto missed = Family("standora_hsrp_router_hellos_missed_total",
+                       "Hellos the router missed since it appeared",
+                       MetricType::Counter);
   auto heard =
       Family("standora_hsrp_router_last_hello_timestamp_seconds",
              "When the router's latest hello came, seconds since the epoch",
@@ -112,6 +149,11 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
     Add(actives, labels, active);
     Add(standbys, labels, standby);
     Add(changes, labels, static_cast<double>(g.activeChanges));
+    AddGaps(gaps, labels, g.gaps);
+    if (g.hasFailover) {
+      Add(lastFailover, labels,
+          static_cast<double>(epochOf_(g.failoverMs)) / 1000.0);
+    }
     for (int p = 0; p < standora::kProblemKinds; ++p) {
       const auto problem = static_cast<standora::Problem>(p);
       auto l = labels;
@@ -133,12 +175,14 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
         Add(state, std::move(ls), r.state == st ? 1 : 0);
       }
       Add(priority, l, r.priority);
+      Add(missed, l, static_cast<double>(r.hellosMissed));
       Add(heard, l, static_cast<double>(epochOf_(r.lastHeardMs)) / 1000.0);
     }
   }
-  return {hellos,        adverts, malformed, events,   droppedRouters,
+  return {hellos,   adverts,      malformed, events, droppedRouters,
           droppedGroups, routers, actives,   standbys, changes,
-          problems,      state,   priority,  heard};
+          gaps,     lastFailover, problems,  state,  priority,
+          missed,   heard};
 }
 
 }  // namespace probe

@@ -96,6 +96,8 @@ void JsonLines::Event(std::int64_t epochMs, const standora::Event& e) {
       o["how"] = e.how == standora::How::Unknown
                      ? json(nullptr)
                      : json(standora::HowName(e.how));
+      o["gap_ms"] = e.hasGap ? json(e.gapMs) : json(nullptr);
+      o["new_router"] = e.newRouter;
       break;
     case EventKind::ProblemRaised:
     case EventKind::ProblemCleared:
@@ -122,7 +124,9 @@ void JsonLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
   for (const standora::Router& r : g.routers) {
     routers.push_back({{"source", ToText(r.id.source)},
                        {"state", standora::StateName(r.state)},
-                       {"priority", r.priority}});
+                       {"priority", r.priority},
+                       {"hellos", r.hellos},
+                       {"hellos_missed", r.hellosMissed}});
   }
   o["routers"] = routers;
   json problems = json::array();

@@ -84,6 +84,8 @@ void TextLines::Event(std::int64_t epochMs, const standora::Event& e) {
       if (e.how != standora::How::Unknown) {
         out_ << " (" << standora::HowName(e.how) << ')';
       }
+      if (e.hasGap) out_ << ", " << standora::GapWords(e.gapMs);
+      if (e.newRouter) out_ << ", a new router";
       break;
     case EventKind::RouterSilent:
       out_ << "router " << ToText(e.source)
@@ -116,7 +118,8 @@ void TextLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
   for (std::size_t i = 0; i < g.routers.size(); ++i) {
     const standora::Router& r = g.routers[i];
     out_ << (i == 0 ? " " : ", ") << ToText(r.id.source) << " ("
-         << standora::StateName(r.state) << ' ' << r.priority << ')';
+         << standora::StateName(r.state) << ' ' << r.priority << ", "
+         << r.hellos << " hellos, " << r.hellosMissed << " missed)";
   }
   const std::string problems = standora::ProblemNames(g.problems);
   out_ << " problems " << (problems.empty() ? "none" : problems) << '\n';

@@ -13,6 +13,7 @@
 #include "frame_pacer.h"
 #include "group_events_model.h"
 #include "group_reception.h"
+#include "group_texts.h"
 #include "groups_table_model.h"
 #include "routers_table_model.h"
 
@@ -72,6 +73,14 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
   tvGroups->setModel(groups_);
   tvRouters = Table(this, "tvRouters", "Routers of the selected group");
   tvRouters->setModel(routers_);
+  auto* selected = new QWidget(this);
+  lblFailover = new QLabel(selected);
+  lblFailover->setObjectName(QStringLiteral("lblFailover"));
+  lblFailover->setTextFormat(Qt::PlainText);
+  auto* selectedLayout = new QVBoxLayout(selected);
+  selectedLayout->setContentsMargins(0, 0, 0, 0);
+  selectedLayout->addWidget(lblFailover);
+  selectedLayout->addWidget(tvRouters, 1);
   tvEvents = Table(this, "tvEvents", "Events");
   tvEvents->setModel(events_);
 
@@ -90,7 +99,7 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
 
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(tvGroups);
-  split->addWidget(tvRouters);
+  split->addWidget(selected);
   split->addWidget(tvEvents);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 1);
@@ -110,6 +119,7 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
   connect(tvGroups->selectionModel(), &QItemSelectionModel::currentRowChanged,
           this, &TfrmGroups::ShowSelectedRouters);
   ShowStatus();
+  ShowFailover();
 }
 
 TfrmGroups::~TfrmGroups() {
@@ -138,6 +148,7 @@ void TfrmGroups::hideEvent(QHideEvent* e) {
 void TfrmGroups::Refresh() {
   groups_->Refresh();
   routers_->Refresh();
+  ShowFailover();
   QScrollBar* bar = tvEvents->verticalScrollBar();
   const bool atNewest = bar->value() == bar->maximum();
   if (events_->Refresh() && atNewest) tvEvents->scrollToBottom();
@@ -146,6 +157,14 @@ void TfrmGroups::Refresh() {
 void TfrmGroups::Age() {
   groups_->Age();
   routers_->Refresh();
+  ShowFailover();
+}
+
+void TfrmGroups::ShowFailover() {
+  const standora::StandbyGroup* g =
+      groups_->GroupAt(tvGroups->selectionModel()->currentIndex());
+  const QString text = FailoverText(g, reception_.NowMs());
+  if (lblFailover->text() != text) lblFailover->setText(text);
 }
 
 void TfrmGroups::ShowStatus() {
@@ -169,4 +188,5 @@ void TfrmGroups::ShowSelectedRouters() {
   const standora::StandbyGroup* g =
       groups_->GroupAt(tvGroups->selectionModel()->currentIndex());
   routers_->ShowGroup(g != nullptr ? &g->key : nullptr);
+  ShowFailover();
 }

@@ -26,6 +26,7 @@ class TfrmGroups : public QWidget {
 
   QLabel* lblStatus;
   QTableView* tvGroups;
+  QLabel* lblFailover;  // the selected group's last failover
   QTableView* tvRouters;
   QTableView* tvEvents;
 
@@ -43,6 +44,7 @@ class TfrmGroups : public QWidget {
   void Age();
   void ShowStatus();
   void ShowSelectedRouters();
+  void ShowFailover();
 
   GroupReception& reception_;
   GroupsTableModel* groups_;

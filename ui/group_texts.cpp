@@ -60,11 +60,22 @@ QString EventText(const standora::Event& e) {
     case EventKind::StateChanged:
       return QStringLiteral("%1 %2 → %3").arg(who, Words(e.from), Words(e.to));
     case EventKind::ActiveChanged: {
-      QString text =
-          QStringLiteral("active %1 → %2").arg(OrNone(e.from), OrNone(e.to));
-      if (e.how != standora::How::Unknown) {
-        text += QStringLiteral(" by %1").arg(HowName(e.how));
+      const QString how = e.how != standora::How::Unknown
+                              ? QString::fromLatin1(HowName(e.how))
+                              : QString();
+      if (!e.hasGap) {
+        QString text =
+            QStringLiteral("active %1 → %2").arg(OrNone(e.from), OrNone(e.to));
+        if (!how.isEmpty()) text += QStringLiteral(" by %1").arg(how);
+        return text;
       }
+      // A failover: who took over from whom, and how long it took.
+      QString text = Words(e.to) + QStringLiteral(" active");
+      if (!e.from.empty()) text += QStringLiteral(" after ") + Words(e.from);
+      if (!how.isEmpty()) text += QStringLiteral(" (%1)").arg(how);
+      text += QStringLiteral(", ") +
+              QString::fromStdString(standora::GapWords(e.gapMs));
+      if (e.newRouter) text += QStringLiteral(", a new router");
       return text;
     }
     case EventKind::RouterSilent:
@@ -82,4 +93,14 @@ QString EventText(const standora::Event& e) {
       return QStringLiteral("interface %1 down").arg(Words(e.key.interface));
   }
   return {};
+}
+
+QString FailoverText(const standora::StandbyGroup* g, std::int64_t nowMs) {
+  if (g == nullptr) return {};
+  if (!g->hasFailover) {
+    return QStringLiteral("No change of the active router seen.");
+  }
+  return QStringLiteral("Last failover %1: %2.")
+      .arg(AgeText(nowMs - g->failoverMs),
+           QString::fromStdString(standora::GapWords(g->failoverGapMs)));
 }

@@ -8,6 +8,7 @@
 
 #include "group_event.h"
 #include "hello_record.h"
+#include "standby_group.h"
 
 // "3 s" for whole seconds, else "250 ms".
 QString DurationText(std::uint32_t ms);
@@ -22,3 +23,6 @@ QString GroupText(const standora::GroupKey& key);
 // What happened, in words: "10.0.0.3 standby → active",
 // "active 10.0.0.2 → 10.0.0.3 by coup", "two-active: 10.0.0.2, 10.0.0.3".
 QString EventText(const standora::Event& event);
+// "Last failover 12 s ago: 3 ms without an active router.", or that none
+// was seen; empty without a group.
+QString FailoverText(const standora::StandbyGroup* group, std::int64_t nowMs);

@@ -6,7 +6,7 @@
 RoutersTableModel::RoutersTableModel(const GroupReception& reception,
                                      QObject* parent)
     : HeadedTableModel({"Address", "Identifier", "State", "Priority", "Hello",
-                        "Hold", "Auth", "Last heard"},
+                        "Hold", "Auth", "Last heard", "Hellos", "Missed"},
                        parent),
       reception_(reception) {
   Q_ASSERT(columnCount() == kColumns);
@@ -71,6 +71,10 @@ QVariant RoutersTableModel::data(const QModelIndex& index, int role) const {
       return AuthText(r.auth);
     case kLastHeard:
       return AgeText(reception_.NowMs() - r.lastHeardMs);
+    case kHellos:
+      return QString::number(r.hellos);
+    case kMissed:
+      return QString::number(r.hellosMissed);
   }
   return {};
 }

@@ -22,6 +22,8 @@ class RoutersTableModel : public HeadedTableModel {
     kHold,
     kAuth,
     kLastHeard,
+    kHellos,  // messages since it appeared
+    kMissed,  // hellos it missed meanwhile
     kColumns
   };
 

@@ -575,3 +575,219 @@ TEST(GroupModelReplay, SameInputGivesTheSameEvents) {
 }
 
 }  // namespace
+
+// Failovers measured from the hellos' own times: from the last message in
+// state active of the router that was active to the first one of the new.
+struct GapCase {
+  const char* name;
+  // Messages after A (active at 110) and B (standby at 100) have talked
+  // for half a minute: time since then, router, state, opcode; the model
+  // ticks before and after each.
+  struct Step {
+    std::int64_t ms;
+    char router;  // 'A', 'B' or 'C'
+    RouterState state;
+    OpCode op;
+  };
+  std::vector<Step> steps;
+  std::string change;  // the last active-changed event
+  bool hasGap;
+  double gapMs;
+  bool newRouter;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
+
+class FailoverGap : public ::testing::TestWithParam<GapCase>, public Segment {};
+
+TEST_P(FailoverGap, IsMeasuredFromTheWire) {
+  const GapCase& c = GetParam();
+  HealthyPair();
+  Pass(30'000, [this] { PairTalks(); });
+  const std::int64_t start = now;
+  for (const GapCase::Step& s : c.steps) {
+    now = start + s.ms;
+    model.Tick(now);
+    const IpAddress& who = s.router == 'A' ? kA : s.router == 'B' ? kB : kC;
+    const std::uint32_t priority = s.router == 'A' ? 110 : s.router == 'B' ? 100 : 255;
+    Hear(who, Hello(s.state, priority, s.op));
+    model.Tick(now);
+  }
+  const Event* last = nullptr;
+  for (const Event& e : model.events()) {
+    if (e.kind == EventKind::ActiveChanged) last = &e;
+  }
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(Line(*last), c.change);
+  EXPECT_EQ(last->hasGap, c.hasGap);
+  EXPECT_DOUBLE_EQ(last->gapMs, c.hasGap ? c.gapMs : 0);
+  EXPECT_EQ(last->newRouter, c.newRouter);
+  EXPECT_EQ(Group().hasFailover, c.hasGap);
+  EXPECT_DOUBLE_EQ(Group().failoverGapMs, c.hasGap ? c.gapMs : 0);
+  EXPECT_EQ(Group().gaps.count, c.hasGap ? 1u : 0u);
+}
+
+using S = RouterState;
+using O = OpCode;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailoverGap,
+    ::testing::Values(
+        GapCase{"FirstActiveHasNone", {}, "active-changed none->10.0.0.2",
+                false, 0, false},
+        // A falls silent after its hello at 3 s; B hears nothing for its
+        // hold time (10 s) and takes over at 13.004 s; the tick drops A
+        // after that.
+        // A falls silent after its hello at 3 s; B hears nothing for its
+        // hold time (10 s) and takes over at 13 s; the tick at 14 s drops A.
+        GapCase{"SilentFailure",
+                {{3000, 'A', S::Active, O::Hello},
+                 {3000, 'B', S::Standby, O::Hello},
+                 {6000, 'B', S::Standby, O::Hello},
+                 {9000, 'B', S::Standby, O::Hello},
+                 {12000, 'B', S::Standby, O::Hello},
+                 {13000, 'B', S::Active, O::Hello},
+                 {14000, 'B', S::Active, O::Hello}},
+                "active-changed 10.0.0.2->10.0.0.3 silent", true, 10000, false},
+        GapCase{"Resign",
+                {{3000, 'A', S::Active, O::Resign},
+                 {3003, 'B', S::Active, O::Hello}},
+                "active-changed none->10.0.0.3", true, 3, false},
+        // B says active from 100 ms while A still does at 150 ms; its coup at
+        // 200 ms makes it active: they overlapped by 50 ms.
+        GapCase{"CoupAfterOverlap",
+                {{100, 'B', S::Active, O::Hello},
+                 {150, 'A', S::Active, O::Hello},
+                 {200, 'B', S::Active, O::Coup}},
+                "active-changed 10.0.0.2->10.0.0.3 coup", true, -50, false},
+        // C was never heard before its coup at priority 255.
+        GapCase{"CoupByANewRouter",
+                {{3000, 'A', S::Active, O::Hello},
+                 {3002, 'C', S::Active, O::Coup}},
+                "active-changed 10.0.0.2->10.0.0.4 coup", true, 2, true},
+        // The active one dropped as silent still gives the gap's start.
+        GapCase{"TakeOverAfterTheActiveWasDropped",
+                {{3000, 'A', S::Active, O::Hello},
+                 {3000, 'B', S::Standby, O::Hello},
+                 {6000, 'B', S::Standby, O::Hello},
+                 {9000, 'B', S::Standby, O::Hello},
+                 {12000, 'B', S::Standby, O::Hello},
+                 {14000, 'B', S::Standby, O::Hello},
+                 {15000, 'B', S::Active, O::Hello}},
+                "active-changed none->10.0.0.3", true, 12000, false}),
+    [](const ::testing::TestParamInfo<GapCase>& i) { return i.param.name; });
+
+// Hellos missed: the time between two messages of a router against the
+// hello time the earlier one advertised.
+struct MissCase {
+  const char* name;
+  std::uint32_t helloMs;
+  std::uint32_t holdMs;
+  std::vector<std::int64_t> gaps;  // between consecutive messages
+  std::uint64_t hellos;
+  std::uint64_t missed;
+};
+
+void PrintTo(const MissCase& c, std::ostream* os) { *os << c.name; }
+
+class MissedHellos : public ::testing::TestWithParam<MissCase>,
+                     public Segment {};
+
+TEST_P(MissedHellos, AreCountedPerRouter) {
+  const MissCase& c = GetParam();
+  HelloRecord h = Hello(RouterState::Active, 110);
+  h.helloMs = c.helloMs;
+  h.holdMs = c.holdMs;
+  Hear(kA, h);
+  for (std::int64_t gap : c.gaps) {
+    now += gap;
+    model.Tick(now);
+    Hear(kA, h);
+  }
+  ASSERT_EQ(Group().routers.size(), 1u);
+  EXPECT_EQ(Group().routers[0].hellos, c.hellos);
+  EXPECT_EQ(Group().routers[0].hellosMissed, c.missed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissedHellos,
+    ::testing::Values(
+        MissCase{"OnTime", 3000, 10000, {3000, 3000, 3000}, 4, 0},
+        MissCase{"ExactMultiples", 3000, 30000, {6000, 9000, 12000}, 4, 1 + 2 + 3},
+        MissCase{"JitterUnderHalfAHelloTime", 3000, 10000, {4500, 1500, 4499}, 4, 0},
+        MissCase{"JustOverHalfAHelloTime", 3000, 10000, {4501}, 2, 1},
+        MissCase{"RoundedToTheNearest", 3000, 30000, {7400, 7600}, 3, 1 + 2},
+        MissCase{"NoHelloTimeAdvertised", 0, 30000, {20000}, 2, 0},
+        // Silent past its hold time: dropped, and heard again afresh.
+        MissCase{"DroppedAndHeardAgain", 3000, 10000, {3000, 10001, 3000}, 2, 0}),
+    [](const ::testing::TestParamInfo<MissCase>& i) { return i.param.name; });
+
+TEST_F(GroupModelTest, HelloLossIsRaisedWithinTenMinutesAndClearsAfter) {
+  HealthyPair();
+  // A misses one hello, twice, five minutes apart: two within ten minutes.
+  for (int round = 0; round < 2; ++round) {
+    Pass(300'000, [this] { PairTalks(); });
+    now += 6000;
+    PairTalks();
+  }
+  model.Tick(now);
+  EXPECT_EQ(Problems() & Bit(Problem::HelloLoss), 0) << "two are not three";
+  NewEvents();
+  // A third, within ten minutes of the first.
+  Pass(60'000, [this] { PairTalks(); });
+  now += 6000;
+  PairTalks();
+  EXPECT_EQ(NewEvents(), Lines{"problem hello-loss"});
+  EXPECT_NE(Group().problemDetail[static_cast<int>(Problem::HelloLoss)].find(
+                "10.0.0.2 missed 3"),
+            std::string::npos);
+  // Ten minutes after the first, two remain: cleared by time alone.
+  Pass(600'000, [this] { PairTalks(); });
+  EXPECT_EQ(NewEvents(), Lines{"problem-cleared hello-loss"});
+  EXPECT_EQ(Group().routers[0].hellosMissed, 3u) << "the count stays";
+}
+
+TEST_F(GroupModelTest, ExpectationsNameUnknownRoutersAndTheWrongActive) {
+  Expectation x;
+  x.routers = {kA, kB};
+  x.hasActive = true;
+  x.active = kA;
+  ASSERT_TRUE(model.Expect(GroupKey{"eth0", 1, Family::Ipv4, 1}, x, now));
+  EXPECT_EQ(Group().routers.size(), 0u) << "held before it is heard";
+  HealthyPair();
+  Pass(30'000, [this] { PairTalks(); });
+  EXPECT_EQ(Problems() & (Bit(Problem::UnknownRouter) |
+                          Bit(Problem::UnexpectedActive) |
+                          Bit(Problem::ExpectedGroupSilent)),
+            0);
+  NewEvents();
+  // C takes over by a coup.
+  Hear(kC, Hello(RouterState::Active, 255, OpCode::Coup));
+  Hear(kA, Hello(RouterState::Speak, 110));
+  EXPECT_EQ(NewEvents(), (Lines{"router-appeared 10.0.0.4->active",
+                                "active-changed 10.0.0.2->10.0.0.4 coup",
+                                "problem unknown-router",
+                                "problem unexpected-active",
+                                "state-changed 10.0.0.2 active->speak"}));
+  EXPECT_EQ(Group().problemDetail[static_cast<int>(Problem::UnexpectedActive)],
+            "10.0.0.4 instead of 10.0.0.2");
+  // C goes away; A takes over again: both clear.
+  Pass(12'000, [this] { Hear(kA, Hello(RouterState::Active, 110)); Hear(kB, Hello(RouterState::Standby, 100)); });
+  const Lines after = NewEvents();
+  EXPECT_NE(std::find(after.begin(), after.end(), "problem-cleared unknown-router"), after.end());
+  EXPECT_NE(std::find(after.begin(), after.end(), "problem-cleared unexpected-active"), after.end());
+  EXPECT_EQ(Problems() & (Bit(Problem::UnknownRouter) | Bit(Problem::UnexpectedActive)), 0);
+  // Everyone falls silent: 30 s after the last live router, it says so.
+  Pass(45'000);
+  EXPECT_EQ(NewEvents().back(), "problem expected-group-silent");
+  Pass(1000);
+  Hear(kA, Hello(RouterState::Active, 110));
+  EXPECT_EQ(Problems() & Bit(Problem::ExpectedGroupSilent), 0);
+}
+
+TEST_F(GroupModelTest, AnExpectedGroupNeverHeardIsSilentAfterThirtySeconds) {
+  ASSERT_TRUE(model.Expect(GroupKey{"eth0", 1, Family::Ipv4, 1}, {}, now));
+  Pass(30'000);
+  EXPECT_EQ(Problems(), 0) << "not before thirty seconds have passed";
+  Pass(1000);
+  EXPECT_EQ(Problems(), Bit(Problem::ExpectedGroupSilent));
+}

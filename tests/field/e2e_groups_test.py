@@ -8,6 +8,7 @@ Usage: e2e_groups_test.py STANDORA PLUGIN_PATH. Needs root; exits 77
 (skipped) otherwise or when a tool is missing."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -188,10 +189,15 @@ def scenario(segment, desktop, program):
     send("v6back")
     t = wait_for(desktop, "and back", lambda t: row(t, "2 IPv6", "30")[
         ACTIVE:STANDBY + 1] == ["fe80::11", "fe80::12"])
-    check("both failovers in the events", active_changes(
-        t, "m0 v2 IPv6 group 30"),
-        ["active none → fe80::11", "active fe80::11 → fe80::12 by coup",
-         "active fe80::12 → fe80::11 by coup"])
+    # Each coup with its gap in milliseconds, whatever the wire took.
+    check("both failovers in the events", [re.sub(
+        r", (\d+ ms|\d+\.\d{3} s) without", ", N ms without", c) for c in active_changes(
+        t, "m0 v2 IPv6 group 30")],
+        ["active none → fe80::11",
+         "fe80::12 active after fe80::11 (coup), N ms without an active "
+         "router, a new router",
+         "fe80::11 active after fe80::12 (coup), N ms without an active "
+         "router, a new router"])
 
     send("v6split")
     wait_for(desktop, "two actives shown", lambda t: "two-active" in row(

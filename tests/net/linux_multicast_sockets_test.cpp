@@ -86,6 +86,45 @@ TEST_F(LoopbackGroups, TwoListenersOnOneMachineEachHearEveryHello) {
   }
 }
 
+// A batch read hands each slot its own datagram: its bytes, its sender,
+// its destination, its truncation, in the order they came.
+TEST_F(LoopbackGroups, ABatchReadKeepsEachDatagramWithItsOwnEnvelope) {
+  const int v2 = Join(Channel::V2Ipv4);
+  ASSERT_GE(v2, 0);
+  testing_support::LoopbackSender other{"127.0.0.2"};
+  ASSERT_TRUE(other.ok());
+  constexpr int kSent = 40, kLong = 7;
+  for (int i = 0; i < kSent; ++i) {
+    testing_support::V2Fields f;
+    f.group = static_cast<std::uint16_t>(i);
+    auto bytes = testing_support::GroupStateTlv(f);
+    if (i == kLong) bytes.resize(sizeof buffer + 100);
+    auto& from = i % 2 == 0 ? sender : other;
+    ASSERT_TRUE(from.SendTo(bytes, "224.0.0.102", 1985));
+  }
+  ASSERT_TRUE(Readable(sockets.Descriptor(v2), 2000));
+  std::vector<std::vector<std::uint8_t>> room(64, std::vector<std::uint8_t>(sizeof buffer));
+  std::vector<platform::GroupDatagram> batch(64);
+  for (std::size_t k = 0; k < batch.size(); ++k) {
+    batch[k].data = room[k].data();
+    batch[k].capacity = room[k].size();
+  }
+  int error = 0;
+  ASSERT_EQ(sockets.ReceiveMany(v2, batch.data(), 64, error), kSent) << error;
+  for (int i = 0; i < kSent; ++i) {
+    SCOPED_TRACE(i);
+    const platform::GroupDatagram& d = batch[static_cast<std::size_t>(i)];
+    EXPECT_EQ(ToText(d.source), i % 2 == 0 ? "127.0.0.1" : "127.0.0.2");
+    EXPECT_EQ(ToText(d.destination), "224.0.0.102");
+    EXPECT_EQ(d.interfaceIndex, lo);
+    EXPECT_EQ(d.truncated, i == kLong);
+    EXPECT_EQ(d.length, i == kLong ? sizeof buffer : 42u);
+    ASSERT_GE(d.length, 8u);
+    EXPECT_EQ(d.data[6] * 256 + d.data[7], i);  // its own group number
+  }
+  EXPECT_EQ(sockets.ReceiveMany(v2, batch.data(), 64, error), 0);
+}
+
 TEST_F(LoopbackGroups, AFailedJoinGivesTheSystemsCode) {
   int error = 0;
   platform::GroupEndpoint e{ChannelGroup(Channel::V2Ipv4), 1985, 999999};
@@ -93,6 +132,9 @@ TEST_F(LoopbackGroups, AFailedJoinGivesTheSystemsCode) {
   EXPECT_EQ(error, ENODEV);
   platform::GroupDatagram d;
   EXPECT_EQ(sockets.Receive(12345, d, error), -1);
+  EXPECT_EQ(error, EBADF);
+  error = 0;
+  EXPECT_EQ(sockets.ReceiveMany(12345, &d, 1, error), -1);
   EXPECT_EQ(error, EBADF);
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTreeView>
 #include <QtTest>
@@ -236,9 +237,39 @@ void GroupsWindowTest::failoverByCoupAndBackOverIpv6() {
     QCOMPARE(p.Cell(ev, r, 1), QString("eth0 v2 IPv6 group 20"));
     changes << p.Cell(ev, r, 3);
   }
-  QCOMPARE(changes, (QStringList{"active none → fe80::1",
-                                 "active fe80::1 → fe80::2 by coup",
-                                 "active fe80::2 → fe80::1 by coup"}));
+  // The first active router is no failover; each coup is, with its gap
+  // (the time between the hellos, whatever it was here) and, as each router
+  // took over within its hold time of first being heard, as a new router.
+  QCOMPARE(changes.size(), 3);
+  QCOMPARE(changes[0], QString("active none → fe80::1"));
+  const QRegularExpression failover(
+      "^(fe80::\\d) active after (fe80::\\d) \\(coup\\), (\\d+ ms|\\d+\\.\\d{3} s) "
+      "without an "
+      "active router, a new router$");
+  for (int i : {1, 2}) {
+    const QRegularExpressionMatch m = failover.match(changes[i]);
+    QVERIFY2(m.hasMatch(), qPrintable(changes[i]));
+    QCOMPARE(m.captured(1), QString(i == 1 ? "fe80::2" : "fe80::1"));
+    QCOMPARE(m.captured(2), QString(i == 1 ? "fe80::1" : "fe80::2"));
+  }
+  // The selected group says when and how long; its routers how many
+  // messages each sent and missed.
+  p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(0, 0));
+  QVERIFY2(QRegularExpression("^Last failover \\d+ s ago: (\\d+ ms|\\d+\\.\\d{3} s) "
+                              "without an "
+                              "active router\\.$")
+               .match(p.groups->lblFailover->text())
+               .hasMatch(),
+           qPrintable(p.groups->lblFailover->text()));
+  QTableView* routers = p.groups->tvRouters;
+  QCOMPARE(routers->model()->headerData(8, Qt::Horizontal).toString(),
+           QString("Hellos"));
+  QCOMPARE(routers->model()->headerData(9, Qt::Horizontal).toString(),
+           QString("Missed"));
+  for (int r = 0; r < 2; ++r) {
+    QCOMPARE(p.Cell(routers, r, 8), QString("4"));
+    QCOMPARE(p.Cell(routers, r, 9), QString("0"));
+  }
   // Newest last, and in view.
   QCOMPARE(p.Cell(ev, ev->model()->rowCount() - 1, 2),
            QString("state-changed"));
@@ -396,7 +427,10 @@ void GroupsWindowTest::routersOfTheSelectedGroup() {
   SETTLE(p);
   QTableView* routers = p.groups->tvRouters;
   QCOMPARE(routers->model()->rowCount(), 0);
+  QCOMPARE(p.groups->lblFailover->text(), QString());
   p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(1, 0));
+  QCOMPARE(p.groups->lblFailover->text(),
+           QString("No change of the active router seen."));
   QCOMPARE(routers->model()->rowCount(), 1);
   QStringList row;
   for (int c = 0; c < 7; ++c) row << p.Cell(routers, 0, c);

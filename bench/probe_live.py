@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""standora-probe live, beside a plain receive loop on the same wire: the
+highest rate at which each receives every hello (3 trials a step, the step
+most pass), the CPU each spends per datagram, and callgrind's instructions
+per datagram (a flood less a quiet run). Both join 224.0.0.2 on lo with the
+same 1 MiB receive buffer and block when idle; bench/sender sends on
+loopback only. The probe counts through its own metrics
+(standora_hsrp_hellos_total, scraped once the flood is over).
+Usage: probe_live.py BUILD_DIR."""
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+RATES = [50000, 100000, 200000, 400000, 800000]
+TRIALS = 3
+PORT = 19581
+SLOW = 50  # how much slower a receiver runs under callgrind
+
+
+def log(*a):
+    print(*a, file=sys.stderr, flush=True)
+
+
+def scrape():
+    with urllib.request.urlopen(f"http://127.0.0.1:{PORT}/metrics",
+                                timeout=5) as r:
+        return r.read().decode()
+
+
+def hellos(text):
+    return sum(float(l.split()[-1]) for l in text.splitlines()
+               if l.startswith("standora_hsrp_hellos_total"))
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def probe_trial(build, sender, rate, count, prefix=(), settle=0.5):
+    cmd = list(prefix) + [os.path.join(build, "probe", "standora-probe"),
+                          "-i", "lo", "--metrics", f"127.0.0.1:{PORT}"]
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 120
+        while True:
+            try:
+                scrape()
+                break
+            except OSError:
+                if time.monotonic() > deadline or p.poll() is not None:
+                    raise RuntimeError("the probe did not start")
+                time.sleep(0.1)
+        time.sleep(settle)
+        cpu0 = cpu_seconds(p.pid)
+        if count:
+            subprocess.run([sender, str(rate), str(count)], check=True,
+                           capture_output=True)
+        time.sleep(settle)
+        got = hellos(scrape())
+        cpu = cpu_seconds(p.pid) - cpu0
+    finally:
+        p.send_signal(signal.SIGTERM)
+        try:
+            p.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+    return {"received": got, "cpu": cpu}
+
+
+def plain_trial(build, sender, rate, count, prefix=(), idle_ms=300):
+    cmd = list(prefix) + [os.path.join(build, "bench", "receiver"), "plain",
+                          "--idle-ms", str(idle_ms)]
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, text=True)
+    try:
+        if p.stdout.readline().strip() != "ready":
+            raise RuntimeError("the plain loop did not start")
+        if count:
+            subprocess.run([sender, str(rate), str(count)], check=True,
+                           capture_output=True)
+        out = p.communicate(timeout=300)[0]
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    words = [l for l in out.splitlines() if l.startswith("received")][-1]
+    w = words.split()
+    return {"received": float(w[1]), "cpu": float(w[3])}
+
+
+def instructions(run, build, sender, rate, count):
+    totals, read = {}, 0
+    for n in (count, 0):
+        out = tempfile.mktemp(prefix="standora-cg-")
+        prefix = ["valgrind", "--tool=callgrind",
+                  "--callgrind-out-file=" + out]
+        if run is probe_trial:
+            r = run(build, sender, rate, n, prefix=prefix, settle=3)
+        else:
+            r = run(build, sender, rate, n, prefix=prefix, idle_ms=3000)
+        total = 0
+        for path in [out] + [out + "." + s for s in ("1", "2", "3")]:
+            if os.path.exists(path):
+                with open(path) as f:
+                    for line in f:
+                        if line.startswith(("summary:", "totals:")):
+                            total += int(line.split()[1])
+                            break
+                os.unlink(path)
+        totals[n] = total
+        if n:
+            read = int(r["received"])
+    return (totals[count] - totals[0]) / read if read else float("nan"), read
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    sender = os.path.join(build, "bench", "sender")
+    runs = {"plain": plain_trial, "probe": probe_trial}
+    figures = {label: {"lossless": 0, "cpu": []} for label in runs}
+    for rate in RATES:
+        count = max(100000, rate * 2)
+        passed = {label: 0 for label in runs}
+        for t in range(TRIALS):
+            for label, run in runs.items():
+                r = run(build, sender, rate, count)
+                passed[label] += r["received"] >= count
+                if r["received"]:
+                    figures[label]["cpu"].append(
+                        r["cpu"] / r["received"] * 1e6)
+                log(f"  {label} {rate}/s trial {t + 1}: "
+                    f"{int(r['received'])} of {count}")
+        for label in runs:
+            if passed[label] * 2 > TRIALS:
+                figures[label]["lossless"] = rate
+    # 10,000/s slowed as the receivers are under callgrind.
+    calls = {label: instructions(run, build, sender, 10000 // SLOW, 2000)
+             for label, run in runs.items()}
+    plain = figures["plain"]["lossless"]
+    print("| receiver on lo | lossless/s | ratio to plain | "
+          "CPU µs/datagram (median) | instructions/datagram |")
+    print("|---|---|---|---|---|")
+    for label in runs:
+        f = figures[label]
+        ratio = f"{f['lossless'] / plain:.2f}" if plain else "-"
+        cpu = statistics.median(f["cpu"]) if f["cpu"] else float("nan")
+        per, read = calls[label]
+        print(f"| {label} | {f['lossless']:,} | {ratio} | {cpu:.2f} | "
+              f"{per:,.0f} ({read} read) |")
+
+
+if __name__ == "__main__":
+    main()

@@ -215,8 +215,15 @@ void GroupModel::FollowActive(StandbyGroup& g, const Router* coup,
   if (!changed) return;
 
   // The router that was active: when it last said so. A dropped one had
-  // that kept when it was dropped.
-  if (current != nullptr) g.formerActiveLastMs = current->lastActiveMs;
+  // that kept when it was dropped. One that still says so (a coup took
+  // over from it) was active until now: the group had no time without an
+  // active router, and a new one that said active before overlapped it.
+  if (current != nullptr) {
+    g.formerActiveLastMs =
+        current->ClaimsActive() && !current->SilentAt(nowMs)
+            ? nowMs
+            : current->lastActiveMs;
+  }
 
   Event& e = AddEvent(EventKind::ActiveChanged, g.key, nowMs);
   e.hasSource = true;

@@ -107,6 +107,19 @@ int LiveProbe::Start(const std::vector<std::string>& names, bool hellos,
   return -1;
 }
 
+void LiveProbe::Expect(const std::vector<ExpectedGroup>& groups) {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (const ExpectedGroup& g : groups) {
+    if (!model_.Expect(g.key, g.expectation, NowMs())) {
+      Warn("no room for the expected group " + g.key.interface + " v" +
+           std::to_string(g.key.version) + " " +
+           standora::FamilyName(g.key.family) + " group " +
+           std::to_string(g.key.group));
+    }
+  }
+  feed_.Flush();
+}
+
 void LiveProbe::Join(const platform::InterfaceInfo& i) {
   Joined& j = joined_[i.name];
   j.interface = i;

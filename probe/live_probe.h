@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "baseline_file.h"
 #include "event_feed.h"
 #include "group_listener.h"
 #include "group_model.h"
@@ -41,6 +42,8 @@ class LiveProbe {
   // with one line on `err`).
   int Start(const std::vector<std::string>& names, bool hellos,
             const std::string& write);
+  // Holds the groups against what they should be, from now on.
+  void Expect(const std::vector<ExpectedGroup>& groups);
   // Runs until SIGINT or SIGTERM (blocked, taken through a signalfd); the
   // pcap file is then complete. The exit status.
   int Run();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "baseline_file.h"
 #include "group_metrics.h"
 #include "json_lines.h"
 #include "linux_multicast_sockets.h"
@@ -18,13 +19,23 @@ int main(int argc, char** argv) {
   const int parsed =
       probe::ParseProbeOptions(argc, argv, options, std::cout, std::cerr);
   if (parsed >= 0) return parsed;
+  // The baseline is checked before anything is heard or printed.
+  std::vector<probe::ExpectedGroup> expected;
+  if (!options.expect.empty()) {
+    const std::string why = probe::ReadBaseline(options.expect, expected);
+    if (!why.empty()) {
+      std::cerr << "standora-probe: " << why << '\n';
+      return 2;
+    }
+  }
 
   probe::JsonLines json(std::cout);
   probe::TextLines text(std::cout);
   probe::OutputSink& out =
       options.json ? static_cast<probe::OutputSink&>(json) : text;
   if (!options.read.empty()) {
-    return probe::RunRead(options.read, out, options.hellos, std::cerr);
+    return probe::RunRead(options.read, out, options.hellos, expected,
+                          std::cerr);
   }
 
   probe::BlockStopSignals();
@@ -49,5 +60,6 @@ int main(int argc, char** argv) {
   const int started =
       live.Start(options.interfaces, options.hellos, options.write);
   if (started >= 0) return started;
+  live.Expect(expected);
   return live.Run();
 }

@@ -26,6 +26,10 @@ int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
       app.add_option("--write", o.write, "pcap file of every datagram heard");
   auto* read = app.add_option(
       "--read", o.read, "analyse a pcap or pcapng capture instead, then exit");
+  app.add_option("--expect", o.expect,
+                 "group lines (as --read --json prints them) that say which "
+                 "routers each group has and which is active: others are "
+                 "problems");
   read->excludes(interface)->excludes(metrics)->excludes(write);
   try {
     app.parse(argc, argv);

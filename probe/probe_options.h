@@ -14,6 +14,7 @@ struct ProbeOptions {
   std::string metrics;                  // HOST:PORT, empty for none
   std::string write;                    // pcap file of every datagram
   std::string read;                     // a capture to analyse instead
+  std::string expect;                   // a baseline of group lines
 };
 
 // Parses the command line into `options`. Returns -1 to go on, or the exit

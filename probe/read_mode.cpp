@@ -19,7 +19,7 @@ constexpr const char* kNoInterface = "-";
 }  // namespace
 
 int RunRead(const std::string& path, OutputSink& out, bool hellos,
-            std::ostream& err) {
+            const std::vector<ExpectedGroup>& expected, std::ostream& err) {
   standora::GroupModel model;
   EventFeed feed(model, out, [](std::int64_t ms) { return ms; });
   standora::DecodedPacket packet;
@@ -40,7 +40,12 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
   const std::string error = ReadCapture(
       path,
       [&](std::int64_t t, const standora::FramePayload& d) {
-        if (nextTick < 0) nextTick = t + kTickMs;
+        if (nextTick < 0) {
+          nextTick = t + kTickMs;
+          for (const ExpectedGroup& g : expected) {
+            model.Expect(g.key, g.expectation, t);
+          }
+        }
         tickTo(t);
         last = t;
         standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet);

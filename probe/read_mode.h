@@ -5,14 +5,18 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "baseline_file.h"
 
 #include "output_sink.h"
 
 namespace probe {
 
 // The exit status: 0 after the whole capture, 2 when it cannot be read (one
-// line on `err`).
+// line on `err`). The `expected` groups are held against what the capture
+// shows from its first datagram on.
 int RunRead(const std::string& path, OutputSink& out, bool hellos,
-            std::ostream& err);
+            const std::vector<ExpectedGroup>& expected, std::ostream& err);
 
 }  // namespace probe

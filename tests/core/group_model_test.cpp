@@ -652,18 +652,24 @@ INSTANTIATE_TEST_SUITE_P(
                 {{3000, 'A', S::Active, O::Resign},
                  {3003, 'B', S::Active, O::Hello}},
                 "active-changed none->10.0.0.3", true, 3, false},
-        // B says active from 100 ms while A still does at 150 ms; its coup at
-        // 200 ms makes it active: they overlapped by 50 ms.
+        // B says active from 100 ms while A still does; its coup at 200 ms
+        // takes over from A, active until then: they overlapped by 100 ms.
         GapCase{"CoupAfterOverlap",
                 {{100, 'B', S::Active, O::Hello},
                  {150, 'A', S::Active, O::Hello},
                  {200, 'B', S::Active, O::Coup}},
-                "active-changed 10.0.0.2->10.0.0.3 coup", true, -50, false},
-        // C was never heard before its coup at priority 255.
+                "active-changed 10.0.0.2->10.0.0.3 coup", true, -100, false},
+        // C was never heard before its coup at priority 255; A was active
+        // until the coup, so the group had no time without one.
         GapCase{"CoupByANewRouter",
                 {{3000, 'A', S::Active, O::Hello},
                  {3002, 'C', S::Active, O::Coup}},
-                "active-changed 10.0.0.2->10.0.0.4 coup", true, 2, true},
+                "active-changed 10.0.0.2->10.0.0.4 coup", true, 0, true},
+        // A coup after the active one resigned: from its resign.
+        GapCase{"CoupAfterAResign",
+                {{3000, 'A', S::Active, O::Resign},
+                 {3040, 'B', S::Active, O::Coup}},
+                "active-changed none->10.0.0.3 coup", true, 40, false},
         // The active one dropped as silent still gives the gap's start.
         GapCase{"TakeOverAfterTheActiveWasDropped",
                 {{3000, 'A', S::Active, O::Hello},

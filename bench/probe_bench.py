@@ -40,11 +40,13 @@ def main():
     out = subprocess.run([os.path.join(build, "bench", "probe_memory"),
                           "10000000"], capture_output=True, text=True,
                          check=True).stdout.split("\n")[1:]
-    print("| hostile datagrams | resident memory MB | groups held |")
-    print("|---|---|---|")
+    print("| hostile datagrams | resident memory MB | heap in use MB "
+          "| groups held |")
+    print("|---|---|---|---|")
     for line in filter(None, out):
-        n, kb, groups = line.split()
-        print(f"| {int(n):,} | {int(kb) / 1024:.1f} | {int(groups):,} |")
+        n, kb, heap_kb, groups = line.split()
+        print(f"| {int(n):,} | {int(kb) / 1024:.1f} | "
+              f"{int(heap_kb) / 1024:.1f} | {int(groups):,} |")
 
 
 if __name__ == "__main__":

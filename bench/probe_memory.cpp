@@ -1,11 +1,14 @@
 // The probe's model under a hostile flood: `probe_memory COUNT` feeds COUNT
-// random datagrams (random groups, random sources, random bytes with valid
-// headers half of the time; at most 100,000,000) through the decoder and
-// the group model as the probe does, with a tick every 1,000, and prints
-// the process's resident memory after every tenth of them.
+// random datagrams (at most 100,000,000) on three interfaces through the
+// decoder and the group model as the probe does, a millisecond apart with a
+// tick every 1,000, and prints the process's resident memory after every
+// tenth of them. Half are well-formed hellos of random groups from random
+// sources with random states and timers, a quarter junk behind a
+// well-formed start, a quarter junk.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,15 +37,41 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> bytes(128);
   std::int64_t now = 0;
   const char* interfaces[] = {"eth0", "eth1", "eth2"};
-  std::printf("datagrams rss_kb groups\n");
+  std::printf("datagrams rss_kb heap_in_use_kb groups\n");
   for (long i = 1; i <= count; ++i) {
     const auto channel = static_cast<standora::Channel>(rng() % 3);
-    const std::size_t length = rng() % bytes.size();
+    std::size_t length = rng() % bytes.size();
     for (std::size_t b = 0; b < length; ++b) {
       bytes[b] = static_cast<std::uint8_t>(rng());
     }
-    if (rng() % 2 == 0 && length >= 42) {
-      // A well-formed start: the flood gets past the first checks.
+    const unsigned kind = rng() % 4;
+    if (kind < 2) {
+      // A well-formed hello of a random group with random fields.
+      if (channel == standora::Channel::V1Ipv4) {
+        length = 20;
+        bytes[0] = 0;
+        bytes[1] = 0;
+        bytes[2] = static_cast<std::uint8_t>(1u << (rng() % 5));
+        bytes[3] = static_cast<std::uint8_t>(1 + rng() % 10);  // hello, s
+        bytes[4] = static_cast<std::uint8_t>(bytes[3] * 3 + rng() % 60);
+      } else {
+        length = 42;
+        bytes[0] = 1;
+        bytes[1] = 40;
+        bytes[2] = 2;
+        bytes[3] = static_cast<std::uint8_t>(rng() % 2);
+        bytes[4] = static_cast<std::uint8_t>(1 + rng() % 6);
+        bytes[5] = channel == standora::Channel::V2Ipv6 ? 6 : 4;
+        bytes[6] &= 0x0F;
+        const std::uint32_t helloMs = 1000 + rng() % 9000;
+        const std::uint32_t holdMs = 3 * helloMs + rng() % 60000;
+        for (int k = 0; k < 4; ++k) {
+          bytes[18 + k] = static_cast<std::uint8_t>(helloMs >> (24 - 8 * k));
+          bytes[22 + k] = static_cast<std::uint8_t>(holdMs >> (24 - 8 * k));
+        }
+      }
+    } else if (kind == 2 && length >= 42) {
+      // A well-formed start, junk behind it.
       if (channel == standora::Channel::V1Ipv4) {
         bytes[0] = 0;
         bytes[1] = static_cast<std::uint8_t>(rng() % 3);
@@ -67,7 +96,8 @@ int main(int argc, char** argv) {
     model.HeardPacket(interfaces[rng() % 3], source, packet, now);
     if (i % 1000 == 0) model.Tick(now);
     if (i % (count / 10 > 0 ? count / 10 : 1) == 0) {
-      std::printf("%ld %ld %zu\n", i, RssKb(), model.GroupCount());
+      std::printf("%ld %ld %zu %zu\n", i, RssKb(), mallinfo2().uordblks / 1024,
+                  model.GroupCount());
       std::fflush(stdout);
     }
   }

@@ -55,7 +55,7 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
   const Router* vipFirst = nullptr;  // the first with a virtual IP
   int actives = 0;
   std::uint32_t activeHelloMs = 0;
-  std::uint32_t maxHoldMs = 0;
+  std::int64_t maxHoldMs = 0;
   bool standby = false;
   const Router* tieA = nullptr;
   const Router* tieB = nullptr;
@@ -63,7 +63,7 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
   bool defaultAuth = false;
 
   for (const Router& r : g.routers) {
-    maxHoldMs = std::max(maxHoldMs, r.holdMs);
+    maxHoldMs = std::max(maxHoldMs, r.HoldLimitMs());
     if (r.ClaimsActive() && !r.SilentAt(nowMs)) {
       ++actives;
       activeHelloMs = std::max(activeHelloMs, r.helloMs);
@@ -112,7 +112,7 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
   const Router* active = g.Active();
   Mark(g, set, Problem::NoStandby,
        Lasted(active != nullptr && !standby, g.noStandbySinceMs, nowMs,
-              active != nullptr ? active->holdMs : 0),
+              active != nullptr ? active->HoldLimitMs() : 0),
        "");
 
   if (vipDiffers || timersDiffer || authDiffers) {
@@ -169,6 +169,12 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
     }
     Mark(g, set, Problem::ExpectedGroupSilent,
          Lasted(live == 0, g.silentSinceMs, nowMs, kExpectedSilenceMs), "");
+  }
+  // The words of a problem that has cleared are not kept.
+  for (std::size_t i = 0; i < g.problemDetail.size(); ++i) {
+    if ((set & Bit(static_cast<Problem>(i))) == 0) {
+      std::string().swap(g.problemDetail[i]);
+    }
   }
   return set;
 }

@@ -34,7 +34,9 @@ StandbyGroup* GroupModel::FindOrAdd(const GroupKeyView& key) {
   }
   std::size_t& count =
       groupCounts_[{std::string(key.interface), key.version, key.family}];
-  if (count >= limits_.maxGroups) return nullptr;
+  if (count >= limits_.maxGroups || groups_.size() >= limits_.maxAllGroups) {
+    return nullptr;
+  }
   ++count;
   auto g = std::make_unique<StandbyGroup>();
   g->key =
@@ -98,9 +100,10 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
     return;
   }
   const bool activeSilent = ExpireRouters(*g, nowMs);
-  const Router& heard = UpdateRouter(*g, id, hello, nowMs);
-  const bool coup = hello.opcode == OpCode::Coup && heard.ClaimsActive();
-  FollowActive(*g, coup ? &heard : nullptr, activeSilent, nowMs);
+  const Router* heard = UpdateRouter(*g, id, hello, nowMs);
+  const bool coup = heard != nullptr && hello.opcode == OpCode::Coup &&
+                    heard->ClaimsActive();
+  FollowActive(*g, coup ? heard : nullptr, activeSilent, nowMs);
   FollowVirtualIp(*g, nowMs);
   g->lastHeardMs = nowMs;
   Assess(*g, nowMs);
@@ -121,16 +124,29 @@ bool GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowMs) {
     }
     return true;
   };
-  g.routers.erase(std::remove_if(g.routers.begin(), g.routers.end(), silent),
-                  g.routers.end());
+  const auto kept =
+      std::remove_if(g.routers.begin(), g.routers.end(), silent);
+  routerCount_ -= static_cast<std::size_t>(g.routers.end() - kept);
+  // A group gives back the room of its silent routers: over many groups
+  // that room would add up past the bound on routers in all.
+  if (kept != g.routers.end()) {
+    g.routers.erase(kept, g.routers.end());
+    g.routers.shrink_to_fit();
+  }
   return activeGone;
 }
 
-Router& GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
+Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
                                  const HelloRecord& hello, std::int64_t nowMs) {
   Router* r = g.Find(id);
   if (r == nullptr) {
-    if (g.routers.size() >= limits_.maxRouters) {
+    const bool allFull = routerCount_ >= limits_.maxAllRouters;
+    if (allFull && g.routers.empty()) {
+      // No room in any group, and none of this group's own to give up.
+      ++droppedRouters_;
+      return nullptr;
+    }
+    if (allFull || g.routers.size() >= limits_.maxRouters) {
       const auto stalest =
           std::min_element(g.routers.begin(), g.routers.end(),
                            [](const Router& a, const Router& b) {
@@ -140,10 +156,12 @@ Router& GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
         g.formerActiveLastMs = stalest->lastActiveMs;
       }
       g.routers.erase(stalest);
+      --routerCount_;
       ++g.droppedRouters;
       ++droppedRouters_;
     }
     r = &g.routers.emplace_back();
+    ++routerCount_;
     r->id = id;
     r->appearedMs = nowMs;
     Event& e = AddEvent(EventKind::RouterAppeared, g.key, nowMs);
@@ -179,7 +197,7 @@ Router& GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
   r->virtualIp = hello.virtualIp;
   r->auth = hello.auth;
   r->lastHeardMs = nowMs;
-  return *r;
+  return r;
 }
 
 // The active router stays active while its latest hello says so, even when
@@ -235,8 +253,7 @@ void GroupModel::FollowActive(StandbyGroup& g, const Router* coup,
   if (next != nullptr && g.hadAnyActive && g.formerActiveLastMs >= 0) {
     e.hasGap = true;
     e.gapMs = static_cast<double>(next->activeSinceMs - g.formerActiveLastMs);
-    e.newRouter = next->activeSinceMs - next->appearedMs <
-                  static_cast<std::int64_t>(next->holdMs);
+    e.newRouter = next->activeSinceMs - next->appearedMs < next->HoldLimitMs();
     g.hasFailover = true;
     g.failoverMs = nowMs;
     g.failoverGapMs = e.gapMs;
@@ -352,6 +369,7 @@ void GroupModel::Clear() {
   lastGroup_ = nullptr;
   byVip_.clear();
   groupCounts_.clear();
+  routerCount_ = 0;
   events_.clear();
   ++generation_;
   ++layoutRevision_;

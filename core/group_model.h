@@ -6,7 +6,9 @@
 //
 // Bounded whatever the network sends: at most `maxGroups` groups per
 // interface, version and family, `maxRouters` routers a group (the stalest
-// dropped, and counted) and the last `maxEvents` events.
+// dropped, and counted), `maxAllGroups` groups and `maxAllRouters` routers
+// in all (however many interfaces a host sits on) and the last `maxEvents`
+// events.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,9 @@ namespace standora {
 struct GroupLimits {
   std::size_t maxGroups = 4096;  // per interface, version and family
   std::size_t maxRouters = 16;   // per group
+  // In all: a flood on many interfaces stays within about 40 MB.
+  std::size_t maxAllGroups = 32768;
+  std::size_t maxAllRouters = 65536;
   std::size_t maxEvents = 1000;
 };
 
@@ -99,7 +104,9 @@ class GroupModel {
   // them.
   bool ExpireRouters(StandbyGroup& g, std::int64_t nowMs);
   // The router `id` as `hello` says, added if new (within the bound).
-  Router& UpdateRouter(StandbyGroup& g, const RouterId& id,
+  // nullptr when no group has room for a new router and this one has none
+  // to give up (counted as dropped).
+  Router* UpdateRouter(StandbyGroup& g, const RouterId& id,
                        const HelloRecord& hello, std::int64_t nowMs);
   // Follows the active router after a change; `coup` is the router whose
   // coup was just heard, if any.
@@ -128,6 +135,7 @@ class GroupModel {
   std::uint64_t advertisements_ = 0;
   std::uint64_t malformed_[kMalformedKinds] = {};
   std::uint64_t droppedRouters_ = 0;
+  std::size_t routerCount_ = 0;  // in all groups
   std::uint64_t droppedGroups_ = 0;
   std::uint64_t eventCounts_[kEventKinds] = {};
 };

@@ -2,6 +2,7 @@
 // is active and which standby, its virtual IP and its problems.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,9 @@ struct Expectation {
   IpAddress active;
 };
 
+// The longest hold time a router can be configured with.
+inline constexpr std::int64_t kMaxHoldMs = 255'000;
+
 // One router of a group, as its latest hello says.
 struct Router {
   RouterId id;
@@ -80,7 +84,13 @@ struct Router {
   }
   // Silent for longer than its own hold time at `nowMs`.
   bool SilentAt(std::int64_t nowMs) const {
-    return nowMs - lastHeardMs > static_cast<std::int64_t>(holdMs);
+    return nowMs - lastHeardMs > HoldLimitMs();
+  }
+  // How long it is held without a hello: its hold time, but never longer
+  // than a router can be configured to ask (255 s), so that a forged hold
+  // time of weeks does not keep a router, or its place, that long.
+  std::int64_t HoldLimitMs() const {
+    return std::min<std::int64_t>(holdMs, kMaxHoldMs);
   }
   // The hellos missed before a message at `nowMs`: none while the time
   // since the last one is at most 1.5 times the hello time that one

@@ -197,6 +197,20 @@ TEST_F(GroupModelTest, EachRouterExpiresByItsOwnHoldTime) {
   EXPECT_EQ(Group().routers[0].id.source, kA);
 }
 
+TEST_F(GroupModelTest, AForgedHoldTimeOfWeeksKeepsARouterNoLongerThan255s) {
+  HelloRecord forged = Hello(RouterState::Active, 255);
+  forged.holdMs = 0xFFFFFFFFu;  // about 50 days
+  Hear(kC, forged);
+  EXPECT_EQ(Group().routers[0].holdMs, 0xFFFFFFFFu) << "shown as it came";
+  NewEvents();
+  Pass(255'000);
+  EXPECT_EQ(NewEvents(), Lines{}) << "held for the longest hold time there is";
+  Pass(1000);
+  EXPECT_EQ(NewEvents(), (Lines{"router-silent 10.0.0.4 active",
+                                "active-changed 10.0.0.4->none silent"}));
+  EXPECT_TRUE(Group().routers.empty());
+}
+
 TEST_F(GroupModelTest, VersionTwoRoutersAreKeyedByIdentifierToo) {
   HelloRecord h = Hello(RouterState::Active, 100);
   h.version = 2;
@@ -493,18 +507,16 @@ TEST(GroupModelInput, DecodedPacketsAreCountedByKind) {
 
 // ---- bounds under a hostile flood ----
 
-TEST(GroupModelBounds, RandomFloodStaysWithinEveryBound) {
-  GroupLimits limits;
-  limits.maxGroups = 20;
-  limits.maxRouters = 4;
-  limits.maxEvents = 50;
-  GroupModel model(limits);
+// `count` random hellos on `interfaces` interfaces (eth0, eth1, ...), a
+// tick every 100; the time they end at.
+std::int64_t Flood(GroupModel& model, int count, int interfaces,
+                   std::int64_t now = 0) {
   std::mt19937 rng(1985);
   auto pick = [&](int n) {
     return std::uniform_int_distribution<int>(0, n - 1)(rng);
   };
-  std::int64_t now = 0;
-  for (int i = 0; i < 50'000; ++i) {
+  const std::string names[] = {"eth0", "eth1", "eth2"};
+  for (int i = 0; i < count; ++i) {
     HelloRecord h;
     h.version = static_cast<std::uint8_t>(1 + pick(2));
     h.opcode = static_cast<OpCode>(pick(3));
@@ -519,9 +531,49 @@ TEST(GroupModelBounds, RandomFloodStaysWithinEveryBound) {
               static_cast<std::uint32_t>(pick(3))};
     const IpAddress source = V4(10, 1, 0, static_cast<std::uint8_t>(pick(40)));
     now += pick(50);
-    model.Heard(pick(2) ? "eth0" : "eth1", source, h, now);
+    model.Heard(names[pick(interfaces)], source, h, now);
     if (i % 100 == 0) model.Tick(now);
   }
+  return now;
+}
+
+std::size_t RouterCount(const GroupModel& model) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < model.GroupCount(); ++i) {
+    n += model.GroupAt(i).routers.size();
+  }
+  return n;
+}
+
+// However many interfaces a flood comes in on, the groups and routers in
+// all stay within their bounds; routers that go silent make room again.
+TEST(GroupModelBounds, GroupsAndRoutersInAllStayWithinTheirBounds) {
+  GroupLimits limits;
+  limits.maxGroups = 20;
+  limits.maxAllGroups = 30;
+  // Fewer than the flood keeps alive at a time.
+  limits.maxAllRouters = 10;
+  GroupModel model(limits);
+  std::int64_t now = Flood(model, 50'000, 3);
+  EXPECT_EQ(model.GroupCount(), limits.maxAllGroups);
+  EXPECT_LE(RouterCount(model), limits.maxAllRouters);
+  EXPECT_GE(RouterCount(model), limits.maxAllRouters - 2);
+  // All fall silent and are dropped: the room is there again.
+  now += 60'000;
+  model.Tick(now);
+  EXPECT_EQ(RouterCount(model), 0u);
+  Flood(model, 5'000, 3, now);
+  EXPECT_LE(RouterCount(model), limits.maxAllRouters);
+  EXPECT_GE(RouterCount(model), limits.maxAllRouters - 2);
+}
+
+TEST(GroupModelBounds, RandomFloodStaysWithinEveryBound) {
+  GroupLimits limits;
+  limits.maxGroups = 20;
+  limits.maxRouters = 4;
+  limits.maxEvents = 50;
+  GroupModel model(limits);
+  Flood(model, 50'000, 2);
   std::map<std::tuple<std::string, int, Family>, std::size_t> perKind;
   for (std::size_t i = 0; i < model.GroupCount(); ++i) {
     const StandbyGroup& g = model.GroupAt(i);

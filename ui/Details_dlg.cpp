@@ -11,7 +11,6 @@
 #include <iterator>
 
 #include "Groups_dlg.h"
-#include "Main.h"
 #include "application.h"
 #include "frame_pacer.h"
 #include "frame_watch.h"
@@ -171,5 +170,5 @@ QPoint TfrmTracking::PlaceBeside(const QWidget* main) {
 void TfrmTracking::closeEvent(QCloseEvent* e) {
   // Closing only hides this window; Show List follows.
   e->accept();
-  if (frmMain != nullptr) frmMain->CheckBox1->setChecked(false);
+  emit closed();
 }

@@ -12,6 +12,8 @@ class QTreeView;
 class TrackingModel;
 
 class TfrmTracking : public QWidget {
+  Q_OBJECT
+
  public:
   // Shows the rows of `state`, which the main window holds.
   explicit TfrmTracking(standora::MonitorState& state,
@@ -36,6 +38,10 @@ class TfrmTracking : public QWidget {
   // Puts this window against `main`'s right edge, top to top, and shows it
   // in front.
   void ShowBeside(QWidget* main);
+
+ signals:
+  // The user closed the window (it is only hidden).
+  void closed();
 
  protected:
   void closeEvent(QCloseEvent* e) override;  // FormClose

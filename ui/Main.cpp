@@ -231,7 +231,7 @@ void TfrmMain::BuildControls() {
     });
   }
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
-  Label7->onClick = [this] { Label7Click(); };
+  connect(Label7, &LinkLabel::clicked, this, [this] { Label7Click(); });
   AddStandbyGroupsAction(this);
 }
 
@@ -333,6 +333,11 @@ void TfrmMain::rbClick() {
                                : standora::ReportMode::Both;
   monitor_.SetMode(mode);
   ShowPanel(true);
+}
+
+void TfrmMain::FollowTracking(TfrmTracking& tracking) {
+  connect(&tracking, &TfrmTracking::closed, CheckBox1,
+          [this] { CheckBox1->setChecked(false); });
 }
 
 void TfrmMain::CheckBox1Click() {

@@ -26,6 +26,7 @@ class QStatusBar;
 class LinkLabel;
 class FramePacer;
 class GroupReception;
+class TfrmTracking;
 
 // The operating system's services the window works with.
 struct Services {
@@ -62,6 +63,8 @@ class TfrmMain : public QWidget {
 
   // Handlers.
   void FormCreate();
+  // Show List follows `tracking`: closing it unticks the box.
+  void FollowTracking(TfrmTracking& tracking);
   void btnStartClick();
   void btnStopClick();
   void btnCloseClick();

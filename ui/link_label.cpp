@@ -13,9 +13,8 @@ LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->pos()) &&
-      onClick) {
-    onClick();
+  if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
+    emit clicked();
   }
   QLabel::mouseReleaseEvent(event);
 }

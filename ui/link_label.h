@@ -1,14 +1,17 @@
 // A label that looks and acts like a link: blue, underlined, hand cursor,
-// and a click handler.
+// and `clicked()` when the left button is released over it.
 #pragma once
 
 #include <QLabel>
-#include <functional>
 
 class LinkLabel : public QLabel {
+  Q_OBJECT
+
  public:
   explicit LinkLabel(QWidget* parent);
-  std::function<void()> onClick;
+
+ signals:
+  void clicked();
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

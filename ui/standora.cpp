@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     frmMain = &main;
     TfrmTracking tracking(main.trackingRows());
     frmTracking = &tracking;
+    main.FollowTracking(tracking);
     TfrmGroups groups(main.groupReception());
     frmGroups = &groups;
     main.show();

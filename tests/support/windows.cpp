@@ -16,6 +16,7 @@ Windows::Windows(platform::SocketLayer& sockets,
   frmMain = main.get();
   tracking = std::make_unique<TfrmTracking>(main->trackingRows());
   frmTracking = tracking.get();
+  main->FollowTracking(*tracking);
   groups = std::make_unique<TfrmGroups>(main->groupReception());
   frmGroups = groups.get();
   if (auto* app = dynamic_cast<Application*>(qApp)) app->SetDialogs(&dialogs);

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "notification_relay.h"
 
@@ -41,40 +43,48 @@ sockaddr_in ToSystem(const SockAddrIn& a) {
   return s;
 }
 
+// An IPv4 address of this machine and the interface that carries it.
+struct OwnAddress {
+  std::string interface;
+  std::uint32_t addr;  // network order
+  unsigned flags;      // the interface's IFF_ flags
+};
+
+// Every IPv4 address of this machine, in the system's order.
+std::vector<OwnAddress> Ipv4Addresses() {
+  std::vector<OwnAddress> all;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return all;
+  for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+    all.push_back(
+        {i->ifa_name,
+         reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr,
+         i->ifa_flags});
+  }
+  ::freeifaddrs(list);
+  return all;
+}
+
 // The name of the interface that carries `addr` (network order); empty when
 // none does.
 std::string InterfaceOf(std::uint32_t addr) {
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return {};
-  std::string name;
-  for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
-    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
-    const auto* in = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
-    if (in->sin_addr.s_addr == addr) {
-      name = i->ifa_name;
-      break;
-    }
+  for (const OwnAddress& a : Ipv4Addresses()) {
+    if (a.addr == addr) return a.interface;
   }
-  ::freeifaddrs(list);
-  return name;
+  return {};
 }
 
 // This machine's IPv4 addresses on interfaces that are up, loopback left
 // out, in the system's order, each once.
 std::vector<std::uint32_t> OwnAddresses() {
   std::vector<std::uint32_t> addrs;
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return addrs;
-  for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
-    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
-    if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
-    const auto a =
-        reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
-    if (std::find(addrs.begin(), addrs.end(), a) == addrs.end()) {
-      addrs.push_back(a);
+  for (const OwnAddress& a : Ipv4Addresses()) {
+    if (!(a.flags & IFF_UP) || (a.flags & IFF_LOOPBACK)) continue;
+    if (std::find(addrs.begin(), addrs.end(), a.addr) == addrs.end()) {
+      addrs.push_back(a.addr);
     }
   }
-  ::freeifaddrs(list);
   return addrs;
 }
 

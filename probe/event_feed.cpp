@@ -1,5 +1,7 @@
 #include "event_feed.h"
 
+#include <algorithm>
+
 namespace probe {
 
 EventFeed::EventFeed(const standora::GroupModel& model, OutputSink& out,
@@ -10,8 +12,14 @@ EventFeed::EventFeed(const standora::GroupModel& model, OutputSink& out,
       next_(model.nextSequence()) {}
 
 void EventFeed::Flush() {
-  for (const standora::Event& e : model_.events()) {
-    if (e.sequence < next_) continue;
+  // Events are kept in sequence order: start at the first not yet written
+  // rather than walk the whole history after every read.
+  const auto& events = model_.events();
+  const auto first = std::lower_bound(
+      events.begin(), events.end(), next_,
+      [](const standora::Event& e, std::uint64_t s) { return e.sequence < s; });
+  for (auto it = first; it != events.end(); ++it) {
+    const standora::Event& e = *it;
     if (e.sequence > next_) lost_ += e.sequence - next_;
     out_.Event(epochOf_(e.timeMs), e);
     next_ = e.sequence + 1;

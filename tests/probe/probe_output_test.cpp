@@ -43,6 +43,68 @@ standora::HelloRecord TextHello(const std::string& auth) {
   return h;
 }
 
+// Keeps the sequence numbers of the events written to it.
+class SequenceSink : public probe::OutputSink {
+ public:
+  void Hello(std::int64_t, std::string_view, const standora::IpAddress&,
+             const standora::HelloRecord&) override {}
+  void Event(std::int64_t, const standora::Event& e) override {
+    written.push_back(e.sequence);
+  }
+  void Group(std::int64_t, const standora::StandbyGroup&,
+             std::int64_t) override {}
+  void Flush() override {}
+  std::vector<std::uint64_t> written;
+};
+
+// Each hello from a new source is one router-appeared event.
+void NewRouters(standora::GroupModel& model, int count, std::uint8_t& next) {
+  for (int i = 0; i < count; ++i, ++next) {
+    const std::uint8_t a[4] = {10, 0, 0, next};
+    model.Heard("eth0", standora::IpAddress::V4(a), TextHello(""), 1000);
+  }
+}
+
+TEST(EventFeed, WritesEachEventOnceAndCountsThoseThatFellOffTheBound) {
+  standora::GroupLimits limits;
+  limits.maxEvents = 4;
+  standora::GroupModel model(limits);
+  std::uint8_t next = 2;
+  NewRouters(model, 1, next);  // before the feed began: not its to write
+  SequenceSink sink;
+  probe::EventFeed feed(model, sink, [](std::int64_t ms) { return ms; });
+  const std::uint64_t start = model.nextSequence();
+
+  NewRouters(model, 2, next);
+  feed.Flush();
+  feed.Flush();  // nothing new
+  NewRouters(model, 1, next);
+  feed.Flush();
+  std::vector<std::uint64_t> expected = {start, start + 1, start + 2};
+  ASSERT_GE(sink.written.size(), 3u);
+  EXPECT_EQ(std::vector<std::uint64_t>(sink.written.begin(),
+                                       sink.written.begin() + 3),
+            expected);
+  EXPECT_EQ(sink.written.size(), model.nextSequence() - start);
+  EXPECT_EQ(feed.lost(), 0u);
+
+  // More than the model keeps between two reads: the newest it kept are
+  // written, the rest counted as lost, and none is written twice.
+  const std::uint64_t before = model.nextSequence();
+  const std::size_t writtenBefore = sink.written.size();
+  NewRouters(model, 7, next);
+  feed.Flush();
+  const std::uint64_t happened = model.nextSequence() - before;
+  ASSERT_GT(happened, limits.maxEvents);
+  const std::vector<std::uint64_t> tail(sink.written.begin() + writtenBefore,
+                                        sink.written.end());
+  ASSERT_EQ(tail.size(), limits.maxEvents);
+  for (std::size_t k = 0; k < tail.size(); ++k) {
+    EXPECT_EQ(tail[k], model.nextSequence() - limits.maxEvents + k);
+  }
+  EXPECT_EQ(feed.lost(), happened - limits.maxEvents);
+}
+
 TEST(JsonLines, HelloCarriesEveryKeyAndTheTextByteForByte) {
   std::ostringstream out;
   probe::JsonLines lines(out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace standora {
 namespace {
@@ -41,10 +42,10 @@ bool Lasted(bool holds, std::int64_t& since, std::int64_t nowMs,
 
 // Adds `problem` with `detail` to `set` when `raised`.
 void Mark(StandbyGroup& g, ProblemSet& set, Problem problem, bool raised,
-          std::string detail) {
+          std::string_view detail) {
   if (!raised) return;
   set |= Bit(problem);
-  g.problemDetail[static_cast<int>(problem)] = std::move(detail);
+  g.problemDetail[static_cast<int>(problem)].assign(detail);
 }
 
 }  // namespace
@@ -143,7 +144,10 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
 
   std::string lossy;
   for (const Router& r : g.routers) {
-    if (r.MissedSince(nowMs - kHelloLossWindowMs) < kHelloLossCount) continue;
+    if (r.hellosMissed < kHelloLossCount ||
+        r.MissedSince(nowMs - kHelloLossWindowMs) < kHelloLossCount) {
+      continue;
+    }
     lossy += (lossy.empty() ? "" : ", ") + ToText(r.id.source) + " missed " +
              std::to_string(r.hellosMissed);
   }
@@ -169,12 +173,6 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
     }
     Mark(g, set, Problem::ExpectedGroupSilent,
          Lasted(live == 0, g.silentSinceMs, nowMs, kExpectedSilenceMs), "");
-  }
-  // The words of a problem that has cleared are not kept.
-  for (std::size_t i = 0; i < g.problemDetail.size(); ++i) {
-    if ((set & Bit(static_cast<Problem>(i))) == 0) {
-      std::string().swap(g.problemDetail[i]);
-    }
   }
   return set;
 }

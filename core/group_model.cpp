@@ -329,7 +329,11 @@ void GroupModel::Assess(StandbyGroup& g, std::int64_t nowMs) {
         AddEvent(raised ? EventKind::ProblemRaised : EventKind::ProblemCleared,
                  g.key, nowMs);
     e.problem = p;
-    if (raised) e.detail = g.problemDetail[i];
+    if (raised) {
+      e.detail = g.problemDetail[i];
+    } else {
+      std::string().swap(g.problemDetail[i]);  // its words are not kept
+    }
   }
   g.problems = now;
 }

@@ -165,34 +165,44 @@ void LiveProbe::FollowInterfaces() {
 }
 
 void LiveProbe::Drain(Joined& j, std::size_t channel) {
+  // When and where this read happens, captured by reference: the reader
+  // below then fits in std::function without an allocation per read.
+  struct Read {
+    std::int64_t now;
+    std::int64_t epochUs;
+    const std::string& name;
+  };
   const std::int64_t now = NowMs();
-  const std::int64_t epochUs = EpochMs(now) * 1000;
-  const std::string& name = j.interface.name;
+  const Read read{now, EpochMs(now) * 1000, j.interface.name};
   const bool wasOpen = j.listener->channels()[channel].handle >= 0;
   std::lock_guard<std::mutex> hold(lock_);
   j.listener->Drain(
-      channel, kDrainLimit, [&](const standora::ChannelDatagram& d) {
-        pcap_.Write(epochUs, d.source, standora::ChannelGroup(d.channel),
+      channel, kDrainLimit,
+      [this, &read](const standora::ChannelDatagram& d) {
+        pcap_.Write(read.epochUs, d.source, standora::ChannelGroup(d.channel),
                     standora::ChannelPort(d.channel), d.data, d.length);
         standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
         if (hellos_) {
           for (const standora::HelloRecord& h : packet_.hellos) {
-            out_.Hello(EpochMs(now), name, d.source, h);
+            out_.Hello(EpochMs(read.now), read.name, d.source, h);
           }
         }
-        model_.HeardPacket(name, d.source, packet_, now);
+        model_.HeardPacket(read.name, d.source, packet_, read.now);
       });
   feed_.Flush();
   if (wasOpen && j.listener->channels()[channel].handle < 0) {
-    Warn(name + ": " + j.listener->channels()[channel].problem);
+    Warn(read.name + ": " + j.listener->channels()[channel].problem);
   }
 }
 
 int LiveProbe::Run() {
   std::int64_t nextTick = NowMs() + kTickMs;
+  // Filled afresh for each wait; kept to keep their room.
+  std::vector<pollfd> fds;
+  std::vector<std::pair<Joined*, std::size_t>> owners;
   for (;;) {
-    std::vector<pollfd> fds;
-    std::vector<std::pair<Joined*, std::size_t>> owners;
+    fds.clear();
+    owners.clear();
     fds.push_back({signals_, POLLIN, 0});
     fds.push_back({watch_.descriptor(), POLLIN, 0});
     for (auto& [name, j] : joined_) {

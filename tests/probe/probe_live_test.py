@@ -2,7 +2,9 @@
 joined by a veth pair; the probe runs in the monitor namespace with JSON
 Lines, every hello, metrics and a pcap file; scapy puts version 1 and
 version 2 (IPv4, IPv6) hellos on the wire. Checked: the lines, the metrics
-(promtool, and a real Prometheus server scraping them), following the
+(promtool, and a real Prometheus server scraping them, whose alerts fire
+for two active routers and, against a baseline, for a coup by a router
+nobody expected), following the
 interface when it is deleted and made again, a clean end on SIGTERM with a
 pcap file tcpdump reads, and the exit status of each usage error.
 Usage: probe_live_test.py STANDORA_PROBE. Needs root; exits 77 (skipped)
@@ -117,8 +119,17 @@ def main():
 
 def scenario(segment, binary, work):
     capture = os.path.join(work, "heard.pcap")
+    # The healthy version 1 group as a baseline: A active, B beside it.
+    baseline = os.path.join(work, "baseline.jsonl")
+    with open(baseline, "w") as f:
+        f.write(json.dumps({
+            "type": "group", "interface": "m0", "version": 1,
+            "family": "ipv4", "group": 1, "active": "10.198.0.11",
+            "standby": "10.198.0.12",
+            "routers": [{"source": "10.198.0.11"}, {"source": "10.198.0.12"}],
+            "problems": []}) + "\n")
     probe = Probe(segment, binary, "--json", "--hellos", "--metrics", METRICS,
-                  "--write", capture)
+                  "--write", capture, "--expect", baseline)
     prometheus = None
     try:
         probe.wait_for("joins m0 at start",
@@ -219,6 +230,23 @@ def scenario(segment, binary, work):
             "problem-cleared", problem="two-active", group=30))
         ask("the alert clears", firing, lambda r: r == [])
 
+        # Against the baseline: a coup by a router it does not list.
+        unknown = ('ALERTS{alertname="HsrpUnknownRouter",'
+                   'alertstate="firing"}')
+        unexpected = ('ALERTS{alertname="HsrpUnexpectedActive",'
+                      'alertstate="firing"}')
+        ask("no unknown-router alert while the baseline's routers talk",
+            unknown, lambda r: r == [], seconds=3)
+        segment.send("coup")
+        probe.wait_for("the unknown router in the lines", event(
+            "problem", problem="unknown-router", version=1, group=1))
+        probe.wait_for("the unexpected active router in the lines", event(
+            "problem", problem="unexpected-active", version=1, group=1))
+        version1 = (lambda r: [(s["metric"]["version"], s["metric"]["group"])
+                               for s in r] == [("1", "1")])
+        ask("the unknown-router alert fires", unknown, version1)
+        ask("the unexpected-active alert fires", unexpected, version1)
+
         # The interface goes away and comes back; the probe follows it.
         segment.delete_link()
         probe.wait_for("interface down", event("interface-down",
@@ -238,7 +266,7 @@ def scenario(segment, binary, work):
                            capture_output=True, text=True, timeout=60)
         lines = r.stdout.splitlines()
         check("tcpdump reads every datagram heard", (r.returncode, len(lines)),
-              (0, 16))
+              (0, 17))
         check("to their groups and ports", sorted({
             l.split(" > ")[1].split(": ")[0] for l in lines}),
             ["224.0.0.102.1985", "224.0.0.2.1985", "ff02::66.2029"])

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """standora-probe live, beside a plain receive loop on the same wire: the
-highest rate at which each receives every hello (3 trials a step, the step
-most pass), the CPU each spends per datagram, and callgrind's instructions
-per datagram (a flood less a quiet run). Both join 224.0.0.2 on lo with the
+highest rate at which each receives every hello (3 trials a step; lossless
+up to the first step where most trials lose one), the CPU each spends per
+datagram, and callgrind's instructions per datagram (a flood less a quiet
+run). Both join 224.0.0.2 on lo with the
 same 1 MiB receive buffer and block when idle; bench/sender sends on
 loopback only. The probe counts through its own metrics
 (standora_hsrp_hellos_total, scraped once the flood is over).
@@ -16,7 +17,7 @@ import tempfile
 import time
 import urllib.request
 
-RATES = [50000, 100000, 200000, 400000, 800000]
+RATES = [50000, 100000, 150000, 200000, 300000, 400000, 600000, 800000]
 TRIALS = 3
 PORT = 19581
 SLOW = 50  # how much slower a receiver runs under callgrind
@@ -140,8 +141,12 @@ def main():
                 log(f"  {label} {rate}/s trial {t + 1}: "
                     f"{int(r['received'])} of {count}")
         for label in runs:
-            if passed[label] * 2 > TRIALS:
-                figures[label]["lossless"] = rate
+            # Lossless up to here only if every slower step was too.
+            f = figures[label]
+            if passed[label] * 2 > TRIALS and not f.get("lost"):
+                f["lossless"] = rate
+            else:
+                f["lost"] = True
     # 10,000/s slowed as the receivers are under callgrind.
     calls = {label: instructions(run, build, sender, 10000 // SLOW, 2000)
              for label, run in runs.items()}

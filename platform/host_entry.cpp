@@ -12,7 +12,6 @@ const HostEnt* HostEntry::Set(const std::string& name,
   }
   addrList_.push_back(nullptr);
   host_.name = name_.c_str();
-  host_.aliases = noAliases_;
   host_.addrType = static_cast<std::int16_t>(kAfInet);
   host_.length = 4;
   host_.addrList = addrList_.data();

@@ -20,7 +20,6 @@ class HostEntry {
   std::string name_;
   std::vector<std::uint32_t> addrs_;
   std::vector<char*> addrList_;
-  char* noAliases_[1] = {nullptr};
   HostEnt host_;
 };
 

@@ -185,8 +185,6 @@ int LinuxSocketLayer::WSAStartup(std::uint16_t version, WsaData* data) {
     *data = WsaData();
     data->version = kVersion11;
     data->highVersion = kVersion11;
-    std::strcpy(data->description, "Standora sockets on Linux");
-    std::strcpy(data->systemStatus, "Running");
   }
   ++started_;
   return 0;

@@ -1,10 +1,9 @@
 #include "qt_dialogs.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QScreen>
 
 #include "box_look.h"
+#include "screen_place.h"
 
 namespace platform {
 namespace {
@@ -22,11 +21,7 @@ void RunModal(const std::string& title, const std::string& text,
   box.setWindowModality(Qt::ApplicationModal);
   // A message box takes its final size as it is shown: centre it then.
   box.show();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = box.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    box.move(frame.topLeft());
-  }
+  CentreOnScreen(&box);
   box.exec();
 }
 

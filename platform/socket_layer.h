@@ -55,19 +55,16 @@ struct IpMreq {
 };
 static_assert(sizeof(IpMreq) == 8);
 
-// What start-up tells about the layer.
+// What start-up tells about the layer: the version it gives.
 struct WsaData {
   std::uint16_t version = 0;
   std::uint16_t highVersion = 0;
-  char description[257] = {};
-  char systemStatus[129] = {};
 };
 
 // A resolved host: its addresses (4 bytes each, network byte order), the
 // list ended by a null entry, as gethostbyname gives them.
 struct HostEnt {
   const char* name = nullptr;
-  char** aliases = nullptr;
   std::int16_t addrType = 0;
   std::int16_t length = 0;
   char** addrList = nullptr;

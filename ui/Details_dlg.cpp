@@ -30,7 +30,8 @@ constexpr int kColumnWidths[] = {75, 100, 60, 50, 50, 50, 50, 70, 100};
 
 }  // namespace
 
-TfrmTracking::TfrmTracking(standora::MonitorState& state, QWidget* parent)
+TfrmTracking::TfrmTracking(const standora::MonitorState& state,
+                           QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
@@ -43,6 +44,8 @@ TfrmTracking::TfrmTracking(standora::MonitorState& state, QWidget* parent)
   move(439, 337);
 
   model_ = new TrackingModel(state, this);
+  connect(model_, &TrackingModel::captionEdited, this,
+          &TfrmTracking::captionEdited);
   lvState = new TrackingView(this);
   lvState->setObjectName(QStringLiteral("lvState"));
   lvState->setRootIsDecorated(false);

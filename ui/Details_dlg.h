@@ -4,6 +4,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
+#include <string>
 
 #include "monitor_state.h"
 
@@ -15,8 +17,9 @@ class TfrmTracking : public QWidget {
   Q_OBJECT
 
  public:
-  // Shows the rows of `state`, which the main window holds.
-  explicit TfrmTracking(standora::MonitorState& state,
+  // Shows the rows of `state`, which the main window holds; an edit of a
+  // time stamp goes back to it as captionEdited.
+  explicit TfrmTracking(const standora::MonitorState& state,
                         QWidget* parent = nullptr);
   ~TfrmTracking() override;
 
@@ -42,6 +45,8 @@ class TfrmTracking : public QWidget {
  signals:
   // The user closed the window (it is only hidden).
   void closed();
+  // The user edited the time stamp of the state's row `row`.
+  void captionEdited(std::size_t row, const std::string& caption);
 
  protected:
   void closeEvent(QCloseEvent* e) override;  // FormClose

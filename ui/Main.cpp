@@ -5,12 +5,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include "group_reception.h"
 #include "hint_bar.h"
 #include "link_label.h"
+#include "screen_place.h"
 #include "socket_notify_event.h"
 #include "version_info.h"
 
@@ -249,11 +248,7 @@ void TfrmMain::FormCreate() {
 void TfrmMain::Centre() {
   // Centred by its frame, again once the window manager has framed it;
   // only after the first show.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  platform::CentreOnScreen(this);
 }
 
 void TfrmMain::SetReceiving(bool receiving) {
@@ -338,6 +333,10 @@ void TfrmMain::rbClick() {
 void TfrmMain::FollowTracking(TfrmTracking& tracking) {
   connect(&tracking, &TfrmTracking::closed, CheckBox1,
           [this] { CheckBox1->setChecked(false); });
+  connect(&tracking, &TfrmTracking::captionEdited, this,
+          [this](std::size_t row, const std::string& caption) {
+            monitor_.EditCaption(row, caption);
+          });
 }
 
 void TfrmMain::CheckBox1Click() {

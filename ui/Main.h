@@ -63,7 +63,8 @@ class TfrmMain : public QWidget {
 
   // Handlers.
   void FormCreate();
-  // Show List follows `tracking`: closing it unticks the box.
+  // Show List follows `tracking`: closing it unticks the box; its edits of
+  // a time stamp change the rows here.
   void FollowTracking(TfrmTracking& tracking);
   void btnStartClick();
   void btnStopClick();
@@ -77,9 +78,6 @@ class TfrmMain : public QWidget {
   bool WMSocketNotify(platform::Socket socket);
 
   const standora::MonitorState& monitor() const { return monitor_; }
-  // The rows for the tracking window, which shows them and writes the
-  // user's in-place edits of their time stamps into them.
-  standora::MonitorState& trackingRows() { return monitor_; }
   const standora::HsrpListener& listener() const { return listener_; }
   const standora::InterfaceList& interfaces() const { return interfaces_; }
   // The standby groups heard while receiving, for the Standby Groups window.

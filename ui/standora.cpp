@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     TfrmMain main(Services{sockets, boxes, dialogs, shell,
                            platform::LocalTimeOfDay, &groupSockets});
     frmMain = &main;
-    TfrmTracking tracking(main.trackingRows());
+    TfrmTracking tracking(main.monitor());
     frmTracking = &tracking;
     main.FollowTracking(tracking);
     TfrmGroups groups(main.groupReception());

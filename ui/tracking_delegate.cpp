@@ -129,10 +129,3 @@ QSize TrackingDelegate::sizeHint(const QStyleOptionViewItem& option,
   }
   return lineSize_;
 }
-
-QWidget* TrackingDelegate::createEditor(QWidget* parent,
-                                        const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) const {
-  if (index.column() != 0) return nullptr;
-  return QStyledItemDelegate::createEditor(parent, option, index);
-}

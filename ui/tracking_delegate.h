@@ -3,7 +3,7 @@
 // hellos repeats the same few texts), so a frame of the list costs no text
 // layout and no glyph drawing for texts seen before. The selected row, and
 // a text wider than its column, are drawn the standard way (the latter
-// elided with a visible mark). Only the time stamp can be edited in place.
+// elided with a visible mark).
 #pragma once
 
 #include <QFont>
@@ -22,8 +22,6 @@ class TrackingDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                        const QModelIndex& index) const override;
 
  private:
   static constexpr int kCharacters = '~' - ' ' + 1;  // printable ASCII

@@ -14,7 +14,8 @@ constexpr int kColumns = static_cast<int>(std::size(kHeaders));
 
 }  // namespace
 
-TrackingModel::TrackingModel(standora::MonitorState& state, QObject* parent)
+TrackingModel::TrackingModel(const standora::MonitorState& state,
+                             QObject* parent)
     : QAbstractTableModel(parent), state_(state) {
   shown_ = static_cast<int>(state_.rows().size());
 }
@@ -93,8 +94,11 @@ bool TrackingModel::setData(const QModelIndex& index, const QVariant& value,
   if (role != Qt::EditRole || index.column() != 0) return false;
   const long source = SourceRow(index.row());
   if (source < 0) return false;
-  if (!state_.EditCaption(static_cast<std::size_t>(source),
-                          FromDisplayText(value.toString()))) {
+  const auto row = static_cast<std::size_t>(source);
+  const std::string caption = FromDisplayText(value.toString());
+  emit captionEdited(row, caption);
+  // Whoever holds the rows may have refused.
+  if (row >= state_.rows().size() || state_.rows()[row].caption != caption) {
     return false;
   }
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});

@@ -8,12 +8,19 @@
 #include <QAbstractTableModel>
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "monitor_state.h"
 
 class TrackingModel : public QAbstractTableModel {
+  Q_OBJECT
+
  public:
-  TrackingModel(standora::MonitorState& state, QObject* parent = nullptr);
+  // The rows are read here, never changed: an edit of a time stamp is
+  // asked for through captionEdited, which whoever holds `state` carries
+  // out.
+  TrackingModel(const standora::MonitorState& state,
+                QObject* parent = nullptr);
 
   // Mirrors what HandleDatagram did to the rows; told to views at Publish.
   void RowRemovedAtTop() { ++removedSince_; }
@@ -49,8 +56,12 @@ class TrackingModel : public QAbstractTableModel {
                       int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+ signals:
+  // The user edited the time stamp of the monitoring state's row `row`.
+  void captionEdited(std::size_t row, const std::string& caption);
+
  private:
-  standora::MonitorState& state_;
+  const standora::MonitorState& state_;
   int shown_ = 0;  // rows the views were told of
   std::size_t removedSince_ = 0;
   std::size_t appendedSince_ = 0;

@@ -14,7 +14,7 @@ Windows::Windows(platform::SocketLayer& sockets,
       Services{sockets, boxes, dialogs, shell, std::move(clock),
                groupSockets != nullptr ? groupSockets : &fakeGroupSockets});
   frmMain = main.get();
-  tracking = std::make_unique<TfrmTracking>(main->trackingRows());
+  tracking = std::make_unique<TfrmTracking>(main->monitor());
   frmTracking = tracking.get();
   main->FollowTracking(*tracking);
   groups = std::make_unique<TfrmGroups>(main->groupReception());

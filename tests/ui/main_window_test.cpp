@@ -410,15 +410,10 @@ void MainWindowTest::trackingColumns() {
   // Only the time stamp is edited in place.
   QTest::mouseClick(p.main->btnStart, Qt::LeftButton);
   p.Send(Hello(kActive));
-  QWidget editorParent;
-  const QModelIndex caption = list->model()->index(0, 0);
-  const QModelIndex source = list->model()->index(0, 1);
-  QStyleOptionViewItem option;
-  std::unique_ptr<QWidget> editor(
-      list->itemDelegate()->createEditor(&editorParent, option, caption));
-  QVERIFY(editor != nullptr);
-  QVERIFY(list->itemDelegate()->createEditor(&editorParent, option, source) ==
-          nullptr);
+  for (int c = 0; c < 9; ++c) {
+    const QModelIndex cell = list->model()->index(0, c);
+    QCOMPARE(list->model()->flags(cell).testFlag(Qt::ItemIsEditable), c == 0);
+  }
   // A click on the selected row's time stamp, or F2.
   QVERIFY(list->editTriggers() == (QAbstractItemView::SelectedClicked |
                                    QAbstractItemView::EditKeyPressed));

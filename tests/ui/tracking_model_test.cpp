@@ -31,6 +31,7 @@ class TrackingModelTest : public QObject {
  private slots:
   void batches_data();
   void batches();
+  void anEditGoesToWhoeverHoldsTheRows();
 };
 
 void TrackingModelTest::batches_data() {
@@ -99,6 +100,40 @@ void TrackingModelTest::batches() {
   QCOMPARE(changed.count(), told_in_place ? 1 : 0);
   QCOMPARE(removed.count(), trimmed > 0 && !told_in_place ? 1 : 0);
   QVERIFY(!model.Publish(inPlace));  // nothing left to tell
+}
+
+// The model only reads the rows: an edited time stamp is asked for, and
+// counts as done only when the holder of the rows made it.
+void TrackingModelTest::anEditGoesToWhoeverHoldsTheRows() {
+  standora::MonitorState state;
+  TrackingModel model(state);
+  Receive(state, 0);
+  model.RowAppended();
+  model.Publish(false);
+  const QModelIndex stamp = model.index(0, 0);
+  const std::string before = state.rows()[0].caption;
+  QSignalSpy asked(&model, &TrackingModel::captionEdited);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+  // Nobody carries it out: nothing changes, and the edit is refused.
+  QVERIFY(!model.setData(stamp, QStringLiteral("failover"), Qt::EditRole));
+  QCOMPARE(asked.count(), 1);
+  QCOMPARE(asked[0][0].value<std::size_t>(), std::size_t{0});
+  QCOMPARE(state.rows()[0].caption, before);
+  QCOMPARE(changed.count(), 0);
+
+  // The holder carries it out: the view is told.
+  connect(&model, &TrackingModel::captionEdited,
+          [&](std::size_t row, const std::string& caption) {
+            state.EditCaption(row, caption);
+          });
+  QVERIFY(model.setData(stamp, QStringLiteral("failover"), Qt::EditRole));
+  QCOMPARE(state.rows()[0].caption, std::string("failover"));
+  QCOMPARE(changed.count(), 1);
+  QCOMPARE(stamp.data().toString(), QStringLiteral("failover"));
+  // Other cells are not edited at all.
+  QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("x"), Qt::EditRole));
+  QCOMPARE(asked.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TrackingModelTest)

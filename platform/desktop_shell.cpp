@@ -1,10 +1,8 @@
 #include "desktop_shell.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 
 namespace platform {
@@ -13,9 +11,9 @@ namespace {
 constexpr std::intptr_t kDone = 42;
 constexpr std::intptr_t kFileNotFound = 2;    // no launcher at all
 constexpr std::intptr_t kNoAssociation = 31;  // nothing to open it with
-// A launcher still running after this has started the application and
-// waits for it: the address was handed over.
-constexpr int kLauncherWaitMs = 10000;
+// Starting a program takes a fork and an exec: known within this, or not
+// at all.
+constexpr int kStartWaitMs = 5000;
 
 }  // namespace
 
@@ -31,34 +29,25 @@ std::intptr_t DesktopShell::ShellExecute(QWidget* /*owner*/,
   const QString program = QStandardPaths::findExecutable(launcher_);
   if (program.isEmpty()) return kFileNotFound;
 
-  // Owned by the application, so that a launcher that outlives the wait
-  // (it waits for the browser) is neither killed nor leaked.
+  // Owned by the application, so that a launcher still waiting for the
+  // browser when this shell goes is neither killed nor leaked.
   auto* launch = new QProcess(QCoreApplication::instance());
   launch->setProgram(program);
   launch->setArguments({url.toString(QUrl::FullyEncoded)});
   launch->setStandardInputFile(QProcess::nullDevice());
   launch->setStandardOutputFile(QProcess::nullDevice());
-
-  QEventLoop wait;
-  QObject::connect(launch, &QProcess::finished, &wait, &QEventLoop::quit);
-  QObject::connect(launch, &QProcess::errorOccurred, &wait,
-                   [&wait](QProcess::ProcessError e) {
-                     if (e == QProcess::FailedToStart) wait.quit();
-                   });
-  QTimer::singleShot(kLauncherWaitMs, &wait, &QEventLoop::quit);
+  connect(launch, &QProcess::finished, launch, &QObject::deleteLater);
+  connect(launch, &QProcess::finished, this,
+          [this](int code, QProcess::ExitStatus status) {
+            if (status != QProcess::NormalExit || code != 0) emit failedLater();
+          });
   launch->start();
-  if (launch->state() != QProcess::NotRunning) wait.exec();
-
-  if (launch->state() != QProcess::NotRunning) {
-    QObject::connect(launch, &QProcess::finished, launch,
-                     &QObject::deleteLater);
-    return kDone;
+  // Blocks on the start alone, without running the event loop.
+  if (!launch->waitForStarted(kStartWaitMs)) {
+    launch->deleteLater();
+    return kNoAssociation;
   }
-  const bool handedOver = launch->error() != QProcess::FailedToStart &&
-                          launch->exitStatus() == QProcess::NormalExit &&
-                          launch->exitCode() == 0;
-  launch->deleteLater();
-  return handedOver ? kDone : kNoAssociation;
+  return kDone;
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // The shell on a Linux desktop: "open" hands the address to the desktop's
 // launcher (xdg-open), which starts the user's preferred application. The
-// launch counts as done only when the launcher says it handed the address
-// over (exits with 0); the event loop runs while it is found out.
+// request counts as handed on once the launcher has started; when it then
+// says it could not hand the address over (exits with other than 0), the
+// shell says failedLater.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,8 @@
 namespace platform {
 
 class DesktopShell : public Shell {
+  Q_OBJECT
+
  public:
   // `launcher`: the program looked up on PATH.
   explicit DesktopShell(QString launcher = QStringLiteral("xdg-open"))

@@ -231,6 +231,9 @@ void TfrmMain::BuildControls() {
   }
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
   connect(Label7, &LinkLabel::clicked, this, [this] { Label7Click(); });
+  connect(&services_.shell, &platform::Shell::failedLater, this, [this] {
+    services_.dialogs.ShowMessage("Unable to start http client.");
+  });
   AddStandbyGroupsAction(this);
 }
 

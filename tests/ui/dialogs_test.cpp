@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -118,18 +119,21 @@ class DialogsTest : public QObject {
     QCOMPARE(seen.iconButtons, QStringList());
   }
 
-  // The shell's "open" counts as done only when the desktop's launcher says
-  // it handed the page over; the event loop runs while it is found out.
+  // The shell's "open" is handed on once the desktop's launcher has
+  // started, without running the event loop; a launcher that then says it
+  // could not hand the page over makes the shell say failedLater.
   void launcherDecidesTheResult_data() {
     QTest::addColumn<int>("exitCode");  // -1: there is no launcher
-    QTest::addColumn<bool>("done");
-    QTest::newRow("hands the page over") << 0 << true;
-    QTest::newRow("no browser set up") << 3 << false;
-    QTest::newRow("no launcher at all") << -1 << false;
+    QTest::addColumn<bool>("handedOn");
+    QTest::addColumn<bool>("failsLater");
+    QTest::newRow("hands the page over") << 0 << true << false;
+    QTest::newRow("no browser set up") << 3 << true << true;
+    QTest::newRow("no launcher at all") << -1 << false << false;
   }
   void launcherDecidesTheResult() {
     QFETCH(int, exitCode);
-    QFETCH(bool, done);
+    QFETCH(bool, handedOn);
+    QFETCH(bool, failsLater);
     QTemporaryDir bin;
     QVERIFY(bin.isValid());
     if (exitCode >= 0) {
@@ -146,22 +150,28 @@ class DialogsTest : public QObject {
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()));
-    int ticks = 0;
-    QTimer tick;
-    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start(10);
+    bool loopRan = false;
+    QTimer::singleShot(0, [&] { loopRan = true; });
     platform::DesktopShell shell;
+    QSignalSpy failed(&shell, &platform::Shell::failedLater);
     const std::intptr_t result = shell.ShellExecute(
         nullptr, "open", "http://www.example.org/software.html", "", "", 1);
     qputenv("PATH", path);
-    QCOMPARE(result > 32, done);
-    if (exitCode >= 0) {
-      QFile opened(bin.filePath("opened"));
-      QVERIFY(opened.open(QIODevice::ReadOnly));
-      QCOMPARE(opened.readAll().trimmed(),
-               QByteArray("http://www.example.org/software.html"));
-      QVERIFY2(ticks > 0, "the event loop stood still while waiting");
+    QVERIFY2(!loopRan, "the event loop ran inside ShellExecute");
+    QCOMPARE(result > 32, handedOn);
+    if (exitCode < 0) return;
+    // The launcher runs on; its end is told through the event loop.
+    const auto opened = [&] {
+      QFile f(bin.filePath("opened"));
+      return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    };
+    QTRY_COMPARE(opened(), QByteArray("http://www.example.org/software.html"));
+    if (failsLater) {
+      QVERIFY(failed.wait(10000));
+    } else {
+      QVERIFY(!failed.wait(1000));
     }
+    QCOMPARE(failed.count(), failsLater ? 1 : 0);
   }
 };
 

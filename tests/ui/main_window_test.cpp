@@ -613,18 +613,22 @@ void MainWindowTest::trimmedSelectionSelectsNothing() {
 
 void MainWindowTest::linkOpensTheMakersPage_data() {
   QTest::addColumn<qint64>("result");
+  QTest::addColumn<bool>("failsLater");  // the desktop then finds no browser
   QTest::addColumn<bool>("message");
-  QTest::newRow("opened") << qint64(33) << false;
-  QTest::newRow("32 fails") << qint64(32) << true;
-  QTest::newRow("0 fails") << qint64(0) << true;
+  QTest::newRow("opened") << qint64(33) << false << false;
+  QTest::newRow("32 fails") << qint64(32) << false << true;
+  QTest::newRow("0 fails") << qint64(0) << false << true;
+  QTest::newRow("handed on, fails later") << qint64(42) << true << true;
 }
 
 void MainWindowTest::linkOpensTheMakersPage() {
   QFETCH(qint64, result);
+  QFETCH(bool, failsLater);
   QFETCH(bool, message);
   Program p;
   p.shell.result = static_cast<std::intptr_t>(result);
   QTest::mouseClick(p.main->Label7, Qt::LeftButton);
+  if (failsLater) emit p.shell.failedLater();
   QCOMPARE(p.shell.requests.size(), std::size_t{1});
   const auto& r = p.shell.requests[0];
   QCOMPARE(r.verb, std::string("open"));

@@ -7,7 +7,7 @@ STANDORA_PACKAGES=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev
+  qt6-base-dev libxcb1-dev
   libcli11-dev nlohmann-json3-dev prometheus-cpp-dev libpcap-dev tcpdump
   prometheus
   fonts-liberation2 fonts-liberation

@@ -1,11 +1,16 @@
 #include "frame_watch.h"
 
+#include <xcb/xproto.h>
+
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
-constexpr int kPollMs = 25;
-constexpr int kChecks = 200;  // five seconds after each show
+// How long after a show the frame is followed: a window manager frames a
+// window within this.
+constexpr qint64 kFollowMs = 5000;
 }  // namespace
 
 FrameWatch::FrameWatch(QWidget* window, std::function<void()> framed,
@@ -14,9 +19,32 @@ FrameWatch::FrameWatch(QWidget* window, std::function<void()> framed,
       window_(window),
       framed_(std::move(framed)),
       firstShowOnly_(firstShowOnly) {
-  poll_.setInterval(kPollMs);
-  connect(&poll_, &QTimer::timeout, this, [this] { Check(); });
   window_->installEventFilter(this);
+  QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+FrameWatch::~FrameWatch() {
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    app->removeNativeEventFilter(this);
+  }
+}
+
+bool FrameWatch::nativeEventFilter(const QByteArray& eventType, void* message,
+                                   qintptr* /*result*/) {
+  if (!sinceShow_.isValid() || eventType != "xcb_generic_event_t") {
+    return false;
+  }
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+  const auto* notify =
+      reinterpret_cast<const xcb_property_notify_event_t*>(event);
+  if (!window_->testAttribute(Qt::WA_WState_Created) ||
+      notify->window != static_cast<xcb_window_t>(window_->winId())) {
+    return false;
+  }
+  // The platform takes the new frame in once this event is through.
+  QMetaObject::invokeMethod(this, &FrameWatch::Check, Qt::QueuedConnection);
+  return false;
 }
 
 QMargins FrameWatch::FrameOf(const QWidget* window) {
@@ -27,19 +55,41 @@ QMargins FrameWatch::FrameOf(const QWidget* window) {
 }
 
 bool FrameWatch::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Show &&
-      !(firstShowOnly_ && shown_)) {
-    shown_ = true;
-    last_ = FrameOf(window_);
-    framed_();
-    checksLeft_ = kChecks;
-    poll_.start();
+  if (watched != window_ && watched != window_->windowHandle()) return false;
+  switch (event->type()) {
+    case QEvent::Show:
+      if (watched != window_ || (firstShowOnly_ && shown_)) break;
+      shown_ = true;
+      // The native window exists now: its exposure says it was mapped, in
+      // the frame the manager made for it.
+      if (QWindow* handle = window_->windowHandle()) {
+        handle->removeEventFilter(this);
+        handle->installEventFilter(this);
+      }
+      last_ = FrameOf(window_);
+      framed_();
+      sinceShow_.start();
+      break;
+    case QEvent::Expose:
+    case QEvent::Move:
+    case QEvent::Resize:
+      Check();
+      break;
+    case QEvent::Hide:
+      sinceShow_.invalidate();
+      break;
+    default:
+      break;
   }
   return false;
 }
 
 void FrameWatch::Check() {
-  if (--checksLeft_ <= 0 || !window_->isVisible()) poll_.stop();
+  if (!sinceShow_.isValid()) return;
+  if (sinceShow_.elapsed() > kFollowMs) {
+    sinceShow_.invalidate();
+    return;
+  }
   const QMargins now = FrameOf(window_);
   if (now == last_) return;
   last_ = now;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 #include <cstddef>
 #include <string>
@@ -68,21 +69,13 @@ class TfrmTracking : public QWidget {
   bool scrollPending_ = false;
 };
 
-// Opens the tracking list's update bracket for one scope, if there is a
-// tracking window.
-class UpdateBracket {
- public:
-  explicit UpdateBracket(TfrmTracking* window) : window_(window) {
-    if (window_ != nullptr) window_->BeginUpdate();
-  }
-  ~UpdateBracket() {
-    if (window_ != nullptr) window_->EndUpdate();
-  }
-  UpdateBracket(const UpdateBracket&) = delete;
-  UpdateBracket& operator=(const UpdateBracket&) = delete;
-
- private:
-  TfrmTracking* window_;
-};
+// Opens the tracking list's update bracket, if there is a tracking window,
+// until the returned guard goes out of scope.
+[[nodiscard]] inline auto UpdateBracket(TfrmTracking* window) {
+  if (window != nullptr) window->BeginUpdate();
+  return qScopeGuard([window] {
+    if (window != nullptr) window->EndUpdate();
+  });
+}
 
 extern TfrmTracking* frmTracking;

@@ -299,7 +299,7 @@ void TfrmMain::btnStartClick() {
   monitor_.ClearPanel();
   ShowPanel(true);
   {
-    UpdateBracket bracket(frmTracking);
+    const auto bracket = UpdateBracket(frmTracking);
     monitor_.ClearRows();
     if (frmTracking != nullptr) frmTracking->ClearList();
   }
@@ -400,7 +400,7 @@ void TfrmMain::HandleNotification(platform::Socket socket) {
 
   standora::DatagramEffect effect;
   {
-    UpdateBracket bracket(frmTracking);
+    const auto bracket = UpdateBracket(frmTracking);
     effect = monitor_.HandleDatagram(d.buffer.data(), d.length, d.source,
                                      d.timeStamp);
     if (frmTracking != nullptr) {

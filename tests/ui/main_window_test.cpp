@@ -141,6 +141,7 @@ class MainWindowTest : public QObject {
   void closingStopsOnlyWhenNeeded();
   void floodStaysFlat();
   void redrawsCatchUpAfterABurst();
+  void logDrawsWhatEachCellHolds();
   void failingReceivesOpenOneBoxAtATime();
   void staleNotificationIsIgnored();
   void screenReadersSeeThePanelAndTheLog();
@@ -751,6 +752,74 @@ void MainWindowTest::redrawsCatchUpAfterABurst() {
     const QImage now =
         d->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QTRY_VERIFY2(onScreen(d) == now, qPrintable(d->objectName()));
+  }
+}
+
+// The same text drawn twice, its glyphs placed up to half a pixel apart
+// (the log puts time stamps together from their characters' images, each
+// at a whole pixel): no pixel differs by more than half its ink. Another
+// text, even one glyph of it, has pixels inked in one and bare in the
+// other.
+bool SameTextDrawn(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 140 ||
+          std::abs(qGreen(p) - qGreen(q)) > 140 ||
+          std::abs(qBlue(p) - qBlue(q)) > 140) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The log's drawing, cell by cell, against the standard drawing of the
+// same model in a plain view of the same look: each cell shows its own
+// text, as Qt draws it, and nothing of another cell's.
+void MainWindowTest::logDrawsWhatEachCellHolds() {
+  Program p;
+  TfrmMain& w = *p.main;
+  QTreeView* log = p.tracking->lvState;
+  w.CheckBox1->setChecked(true);
+  QTest::mouseClick(w.btnStart, Qt::LeftButton);
+  p.Send(MakeHello(kActive, 110, 1, "cisco"));
+  p.Send(MakeHello(kStandby, 100, 22, "s3cret"), kRouter + 1);
+  p.Send(MakeHello(kSpeak, 7, 255, "a&b\x01\x7f"), kRouter + 2);
+  QCOMPARE(p.Rows(), 3);
+  log->selectionModel()->clear();  // selected rows are drawn the plain way
+
+  QTreeView plain;
+  plain.setFont(log->font());
+  plain.setPalette(log->palette());
+  plain.setRootIsDecorated(false);
+  plain.setUniformRowHeights(true);
+  plain.setAllColumnsShowFocus(true);
+  plain.setModel(log->model());
+  plain.header()->setStretchLastSection(log->header()->stretchLastSection());
+  plain.resize(log->size());
+  for (int c = 0; c < 9; ++c) plain.setColumnWidth(c, log->columnWidth(c));
+  plain.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&plain));
+
+  const QImage drawn = log->viewport()->grab().toImage().convertToFormat(
+      QImage::Format_RGB32);
+  const QImage standard = plain.viewport()->grab().toImage().convertToFormat(
+      QImage::Format_RGB32);
+  const qreal ratio = drawn.devicePixelRatio();
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      const QModelIndex cell = log->model()->index(r, c);
+      const QRect at = log->visualRect(cell);
+      QCOMPARE(plain.visualRect(cell), at);
+      const QRect px(at.topLeft() * ratio, at.size() * ratio);
+      QVERIFY2(SameTextDrawn(drawn.copy(px), standard.copy(px)),
+               qPrintable(QString("row %1, column %2 (\"%3\")")
+                              .arg(r)
+                              .arg(c)
+                              .arg(cell.data().toString())));
+    }
   }
 }
 

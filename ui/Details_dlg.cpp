@@ -58,7 +58,7 @@ TfrmTracking::TfrmTracking(const standora::MonitorState& state,
                            QAbstractItemView::EditKeyPressed);
   lvState->setSortingEnabled(false);
   lvState->setModel(model_);
-  lvState->setItemDelegate(new TrackingDelegate(*model_, lvState));
+  lvState->setItemDelegate(new TrackingDelegate(lvState));
   QHeaderView* header = lvState->header();
   header->setSectionsClickable(false);
   header->setSectionsMovable(false);

@@ -16,8 +16,8 @@ constexpr std::size_t kMostCached = 256;
 
 }  // namespace
 
-TrackingDelegate::TrackingDelegate(const TrackingModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model) {}
+TrackingDelegate::TrackingDelegate(QObject* parent)
+    : QStyledItemDelegate(parent) {}
 
 void TrackingDelegate::FollowLook(const QStyleOptionViewItem& option) const {
   const QPalette::ColorGroup group = (option.state & QStyle::State_Active)
@@ -66,11 +66,15 @@ QPixmap TrackingDelegate::Draw(const QString& text) const {
   return image;
 }
 
-const QPixmap& TrackingDelegate::Drawn(const std::string& bytes) const {
-  auto it = cache_.find(bytes);
-  if (it != cache_.end()) return it->second;
-  if (cache_.size() >= kMostCached) cache_.clear();
-  return cache_.emplace(bytes, Draw(DisplayText(bytes))).first->second;
+const QPixmap& TrackingDelegate::Drawn(const QByteArray& bytes) const {
+  const auto it = cache_.constFind(bytes);
+  if (it != cache_.constEnd()) return *it;
+  if (static_cast<std::size_t>(cache_.size()) >= kMostCached) cache_.clear();
+  // The key is copied: `bytes` may lie over a row that goes.
+  const std::string text(bytes.constData(),
+                         static_cast<std::size_t>(bytes.size()));
+  return *cache_.insert(QByteArray(bytes.constData(), bytes.size()),
+                        Draw(DisplayText(text)));
 }
 
 void TrackingDelegate::paint(QPainter* painter,
@@ -80,12 +84,12 @@ void TrackingDelegate::paint(QPainter* painter,
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }
-  const std::string* bytes = model_.Cell(index.row(), index.column());
-  if (bytes == nullptr || bytes->empty()) return;
+  const QByteArray bytes = index.data(TrackingModel::BytesRole).toByteArray();
+  if (bytes.isEmpty()) return;
   FollowLook(option);
   const QRect room = option.rect.adjusted(look_.margin, 0, -look_.margin, 0);
-  if (index.column() == 0 && DrawCharacters(painter, *bytes, room)) return;
-  const QPixmap& image = Drawn(*bytes);
+  if (index.column() == 0 && DrawCharacters(painter, bytes, room)) return;
+  const QPixmap& image = Drawn(bytes);
   if (image.deviceIndependentSize().width() > room.width()) {
     // Does not fit: the standard drawing, which marks the cut.
     QStyledItemDelegate::paint(painter, option, index);
@@ -95,7 +99,7 @@ void TrackingDelegate::paint(QPainter* painter,
 }
 
 bool TrackingDelegate::DrawCharacters(QPainter* painter,
-                                      const std::string& bytes,
+                                      const QByteArray& bytes,
                                       const QRect& room) const {
   // Time stamps are new with every row, and in a flood each is shown in one
   // frame only: they are put together from their characters' images, each

@@ -6,17 +6,15 @@
 // elided with a visible mark).
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
-#include <string>
-#include <unordered_map>
-
-class TrackingModel;
 
 class TrackingDelegate : public QStyledItemDelegate {
  public:
-  TrackingDelegate(const TrackingModel& model, QObject* parent);
+  explicit TrackingDelegate(QObject* parent);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
@@ -31,13 +29,12 @@ class TrackingDelegate : public QStyledItemDelegate {
   // `text` drawn as an unselected cell in the current look.
   QPixmap Draw(const QString& text) const;
   // `bytes` drawn, from the cache where it is.
-  const QPixmap& Drawn(const std::string& bytes) const;
+  const QPixmap& Drawn(const QByteArray& bytes) const;
   // Draws printable ASCII `bytes` from the images of its characters; false
   // (nothing drawn) for other bytes or a text wider than `room`.
-  bool DrawCharacters(QPainter* painter, const std::string& bytes,
+  bool DrawCharacters(QPainter* painter, const QByteArray& bytes,
                       const QRect& room) const;
 
-  const TrackingModel& model_;
   // Every row has the height of one line, measured once.
   mutable QSize lineSize_;
   // What the cached images are drawn with, and what follows from it.
@@ -52,5 +49,5 @@ class TrackingDelegate : public QStyledItemDelegate {
     QPixmap character[kCharacters];
   };
   mutable Look look_;
-  mutable std::unordered_map<std::string, QPixmap> cache_;
+  mutable QHash<QByteArray, QPixmap> cache_;
 };

@@ -81,6 +81,12 @@ int TrackingModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TrackingModel::data(const QModelIndex& index, int role) const {
+  if (role == BytesRole) {
+    const std::string* bytes = Cell(index.row(), index.column());
+    if (bytes == nullptr) return QByteArray();
+    return QByteArray::fromRawData(bytes->data(),
+                                   static_cast<qsizetype>(bytes->size()));
+  }
   if (role != Qt::DisplayRole && role != Qt::EditRole &&
       role != Qt::AccessibleTextRole) {
     return {};

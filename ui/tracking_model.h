@@ -16,6 +16,11 @@ class TrackingModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
+  // A cell's bytes as the monitoring state holds them (a QByteArray over
+  // the row's own storage, valid until the rows change): what a delegate
+  // draws, and finds its drawing of again.
+  static constexpr int BytesRole = Qt::UserRole;
+
   // The rows are read here, never changed: an edit of a time stamp is
   // asked for through captionEdited, which whoever holds `state` carries
   // out.

@@ -78,8 +78,6 @@ class TfrmMain : public QWidget {
   bool WMSocketNotify(platform::Socket socket);
 
   const standora::MonitorState& monitor() const { return monitor_; }
-  const standora::HsrpListener& listener() const { return listener_; }
-  const standora::InterfaceList& interfaces() const { return interfaces_; }
   // The standby groups heard while receiving, for the Standby Groups window.
   GroupReception& groupReception() { return *groups_; }
   // Something read has yet to be shown (it will be within a frame).

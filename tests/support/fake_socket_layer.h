@@ -59,6 +59,8 @@ class FakeSocketLayer : public platform::SocketLayer {
   void ClearCalls() { calls_.clear(); }
   int startups() const { return started_; }
   std::size_t openSockets() const { return open_.size(); }
+  // The socket `socket` made last.
+  platform::Socket LastOpened() const { return next_ - 1; }
 
   int WSAStartup(std::uint16_t version, platform::WsaData* data) override;
   int WSACleanup() override;

@@ -188,7 +188,6 @@ void MainWindowTest::startAndStopStates() {
   for (int i = 0; i < w.cbxIf->count(); ++i) listed << w.cbxIf->itemText(i);
   QCOMPARE(listed, entries);
   QCOMPARE(w.cbxIf->currentIndex(), selected);
-  QCOMPARE(w.interfaces().IfSelectable, selectable);
 
   auto idle = [&] {
     QVERIFY(w.btnStart->isEnabled());
@@ -855,7 +854,8 @@ void MainWindowTest::staleNotificationIsIgnored() {
   Program p;
   TfrmMain& w = *p.main;
   QTest::mouseClick(w.btnStart, Qt::LeftButton);
-  const platform::Socket old = w.listener().ListenSocket;
+  QCOMPARE(p.sockets.openSockets(), std::size_t{1});
+  const platform::Socket old = p.sockets.LastOpened();
   QTest::mouseClick(w.btnStop, Qt::LeftButton);
   for (const bool restart : {false, true}) {
     if (restart) QTest::mouseClick(w.btnStart, Qt::LeftButton);

@@ -46,6 +46,10 @@ LinuxMulticastSockets::~LinuxMulticastSockets() {
 }
 
 std::vector<InterfaceInfo> LinuxMulticastSockets::Interfaces(int& error) {
+  return SystemInterfaces(error);
+}
+
+std::vector<InterfaceInfo> SystemInterfaces(int& error) {
   std::vector<InterfaceInfo> list;
   ifaddrs* all = nullptr;
   if (::getifaddrs(&all) != 0) {

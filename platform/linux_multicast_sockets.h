@@ -13,6 +13,11 @@
 
 namespace platform {
 
+// This machine's interfaces and their addresses as the system lists them
+// (getifaddrs), each interface once, in the order the system first names
+// them; `error` is set when the system cannot tell.
+std::vector<InterfaceInfo> SystemInterfaces(int& error);
+
 class LinuxMulticastSockets : public MulticastSockets {
  public:
   LinuxMulticastSockets() = default;

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "linux_multicast_sockets.h"
 #include "notification_relay.h"
 
 namespace platform {
@@ -47,22 +47,20 @@ sockaddr_in ToSystem(const SockAddrIn& a) {
 struct OwnAddress {
   std::string interface;
   std::uint32_t addr;  // network order
-  unsigned flags;      // the interface's IFF_ flags
+  bool usable;         // its interface is up and not loopback
 };
 
 // Every IPv4 address of this machine, in the system's order.
 std::vector<OwnAddress> Ipv4Addresses() {
   std::vector<OwnAddress> all;
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return all;
-  for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
-    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
-    all.push_back(
-        {i->ifa_name,
-         reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr,
-         i->ifa_flags});
+  int error = 0;
+  for (const InterfaceInfo& i : SystemInterfaces(error)) {
+    for (const standora::IpAddress& a : i.ipv4) {
+      std::uint32_t addr;
+      std::memcpy(&addr, a.bytes.data(), sizeof addr);
+      all.push_back({i.name, addr, i.up && !i.loopback});
+    }
   }
-  ::freeifaddrs(list);
   return all;
 }
 
@@ -80,7 +78,7 @@ std::string InterfaceOf(std::uint32_t addr) {
 std::vector<std::uint32_t> OwnAddresses() {
   std::vector<std::uint32_t> addrs;
   for (const OwnAddress& a : Ipv4Addresses()) {
-    if (!(a.flags & IFF_UP) || (a.flags & IFF_LOOPBACK)) continue;
+    if (!a.usable) continue;
     if (std::find(addrs.begin(), addrs.end(), a.addr) == addrs.end()) {
       addrs.push_back(a.addr);
     }

@@ -26,6 +26,25 @@ long RssKb() {
   return -1;
 }
 
+// The start of a message of `channel` with `opcode` and a random state
+// (a version 2 Group State TLV with its family), as a router sends it.
+void WriteStart(std::uint8_t* b, standora::Channel channel,
+                std::uint32_t opcode, std::mt19937& rng) {
+  if (channel == standora::Channel::V1Ipv4) {
+    b[0] = 0;
+    b[1] = static_cast<std::uint8_t>(opcode);
+    b[2] = static_cast<std::uint8_t>(1u << (rng() % 5));
+    return;
+  }
+  b[0] = 1;
+  b[1] = 40;
+  b[2] = 2;
+  b[3] = static_cast<std::uint8_t>(opcode);
+  b[4] = static_cast<std::uint8_t>(1 + rng() % 6);
+  b[5] = channel == standora::Channel::V2Ipv6 ? 6 : 4;
+  b[6] &= 0x0F;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,24 +64,16 @@ int main(int argc, char** argv) {
       bytes[b] = static_cast<std::uint8_t>(rng());
     }
     const unsigned kind = rng() % 4;
+    const bool v1 = channel == standora::Channel::V1Ipv4;
     if (kind < 2) {
       // A well-formed hello of a random group with random fields.
-      if (channel == standora::Channel::V1Ipv4) {
+      WriteStart(bytes.data(), channel, v1 ? 0 : rng() % 2, rng);
+      if (v1) {
         length = 20;
-        bytes[0] = 0;
-        bytes[1] = 0;
-        bytes[2] = static_cast<std::uint8_t>(1u << (rng() % 5));
         bytes[3] = static_cast<std::uint8_t>(1 + rng() % 10);  // hello, s
         bytes[4] = static_cast<std::uint8_t>(bytes[3] * 3 + rng() % 60);
       } else {
         length = 42;
-        bytes[0] = 1;
-        bytes[1] = 40;
-        bytes[2] = 2;
-        bytes[3] = static_cast<std::uint8_t>(rng() % 2);
-        bytes[4] = static_cast<std::uint8_t>(1 + rng() % 6);
-        bytes[5] = channel == standora::Channel::V2Ipv6 ? 6 : 4;
-        bytes[6] &= 0x0F;
         const std::uint32_t helloMs = 1000 + rng() % 9000;
         const std::uint32_t holdMs = 3 * helloMs + rng() % 60000;
         for (int k = 0; k < 4; ++k) {
@@ -72,19 +83,7 @@ int main(int argc, char** argv) {
       }
     } else if (kind == 2 && length >= 42) {
       // A well-formed start, junk behind it.
-      if (channel == standora::Channel::V1Ipv4) {
-        bytes[0] = 0;
-        bytes[1] = static_cast<std::uint8_t>(rng() % 3);
-        bytes[2] = static_cast<std::uint8_t>(1u << (rng() % 5));
-      } else {
-        bytes[0] = 1;
-        bytes[1] = 40;
-        bytes[2] = 2;
-        bytes[3] = static_cast<std::uint8_t>(rng() % 3);
-        bytes[4] = static_cast<std::uint8_t>(1 + rng() % 6);
-        bytes[5] = channel == standora::Channel::V2Ipv6 ? 6 : 4;
-        bytes[6] &= 0x0F;
-      }
+      WriteStart(bytes.data(), channel, rng() % 3, rng);
     }
     standora::DecodeHsrpPacket(bytes.data(), length, channel, packet);
     std::uint8_t src[16];

@@ -43,32 +43,21 @@ sockaddr_in ToSystem(const SockAddrIn& a) {
   return s;
 }
 
-// An IPv4 address of this machine and the interface that carries it.
-struct OwnAddress {
-  std::string interface;
-  std::uint32_t addr;  // network order
-  bool usable;         // its interface is up and not loopback
-};
-
-// Every IPv4 address of this machine, in the system's order.
-std::vector<OwnAddress> Ipv4Addresses() {
-  std::vector<OwnAddress> all;
-  int error = 0;
-  for (const InterfaceInfo& i : SystemInterfaces(error)) {
-    for (const standora::IpAddress& a : i.ipv4) {
-      std::uint32_t addr;
-      std::memcpy(&addr, a.bytes.data(), sizeof addr);
-      all.push_back({i.name, addr, i.up && !i.loopback});
-    }
-  }
-  return all;
+// `a` as the system's IPv4 address (network order).
+std::uint32_t Wire(const standora::IpAddress& a) {
+  std::uint32_t addr;
+  std::memcpy(&addr, a.bytes.data(), sizeof addr);
+  return addr;
 }
 
 // The name of the interface that carries `addr` (network order); empty when
 // none does.
 std::string InterfaceOf(std::uint32_t addr) {
-  for (const OwnAddress& a : Ipv4Addresses()) {
-    if (a.addr == addr) return a.interface;
+  int error = 0;
+  for (const InterfaceInfo& i : SystemInterfaces(error)) {
+    for (const standora::IpAddress& a : i.ipv4) {
+      if (Wire(a) == addr) return i.name;
+    }
   }
   return {};
 }
@@ -77,10 +66,13 @@ std::string InterfaceOf(std::uint32_t addr) {
 // out, in the system's order, each once.
 std::vector<std::uint32_t> OwnAddresses() {
   std::vector<std::uint32_t> addrs;
-  for (const OwnAddress& a : Ipv4Addresses()) {
-    if (!a.usable) continue;
-    if (std::find(addrs.begin(), addrs.end(), a.addr) == addrs.end()) {
-      addrs.push_back(a.addr);
+  int error = 0;
+  for (const InterfaceInfo& i : SystemInterfaces(error)) {
+    if (!i.up || i.loopback) continue;
+    for (const standora::IpAddress& a : i.ipv4) {
+      if (std::find(addrs.begin(), addrs.end(), Wire(a)) == addrs.end()) {
+        addrs.push_back(Wire(a));
+      }
     }
   }
   return addrs;

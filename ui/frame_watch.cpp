@@ -62,8 +62,8 @@ bool FrameWatch::eventFilter(QObject* watched, QEvent* event) {
       shown_ = true;
       // The native window exists now: its exposure says it was mapped, in
       // the frame the manager made for it.
+      // (Installed again at a later show, it is still there once.)
       if (QWindow* handle = window_->windowHandle()) {
-        handle->removeEventFilter(this);
         handle->installEventFilter(this);
       }
       last_ = FrameOf(window_);

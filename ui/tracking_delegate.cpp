@@ -71,10 +71,8 @@ const QPixmap& TrackingDelegate::Drawn(const QByteArray& bytes) const {
   if (it != cache_.constEnd()) return *it;
   if (static_cast<std::size_t>(cache_.size()) >= kMostCached) cache_.clear();
   // The key is copied: `bytes` may lie over a row that goes.
-  const std::string text(bytes.constData(),
-                         static_cast<std::size_t>(bytes.size()));
   return *cache_.insert(QByteArray(bytes.constData(), bytes.size()),
-                        Draw(DisplayText(text)));
+                        Draw(DisplayText(bytes.toStdString())));
 }
 
 void TrackingDelegate::paint(QPainter* painter,

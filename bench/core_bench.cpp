@@ -109,9 +109,9 @@ void BM_GroupModelHello(benchmark::State& state) {
     const std::size_t i = n++ % datagrams.size();
     standora::DecodeHsrpPacket(datagrams[i].data(), lengths[i], channel,
                                packet);
-    now += 15;  // 200 datagrams spread over a hello time of 3 s
+    now += 15'000;  // 200 datagrams spread over a hello time of 3 s (µs)
     model.HeardPacket("eth0", sources[i], packet, now);
-    if (now % 1000 < 15) model.Tick(now);
+    if (now % 1'000'000 < 15'000) model.Tick(now);
   };
   for (std::size_t i = 0; i < 2 * datagrams.size(); ++i) hear();
   for (auto _ : state) hear();

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     const auto source = channel == standora::Channel::V2Ipv6
                             ? standora::IpAddress::V6(src)
                             : standora::IpAddress::V4(src);
-    now += 1;
+    now += 1000;  // a millisecond
     model.HeardPacket(interfaces[rng() % 3], source, packet, now);
     if (i % 1000 == 0) model.Tick(now);
     if (i % (count / 10 > 0 ? count / 10 : 1) == 0) {

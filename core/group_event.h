@@ -67,7 +67,7 @@ const char* HowName(How how);
 
 struct Event {
   std::uint64_t sequence = 0;  // counts every event since the model began
-  std::int64_t timeMs = 0;     // the caller's clock, milliseconds
+  std::int64_t timeUs = 0;     // the caller's clock, microseconds
   EventKind kind = EventKind::RouterAppeared;
   GroupKey key;
   bool hasSource = false;  // the router it is about
@@ -75,9 +75,12 @@ struct Event {
   std::string from;
   std::string to;
   How how = How::Unknown;
-  // For a change to a router after an earlier active one: from the earlier
-  // one's last message in state active to the new one's first, in
-  // milliseconds (negative when they overlapped).
+  // For a change to a router after an earlier active one: how long the
+  // group had no active router, in milliseconds, from the wire's times:
+  // from the message in which the earlier one said it stopped (or, when it
+  // went silent, its last message in state active) to the new one's first
+  // message in state active; 0 when the earlier one was still heard as
+  // active within 1.5 of its hello times.
   bool hasGap = false;
   double gapMs = 0;
   // The new active router appeared less than its hold time before it

@@ -29,15 +29,15 @@ std::string TimerWords(const Router& r) {
 }
 
 // `since` starts when `holds` first does and is forgotten when it stops;
-// true once the condition has held for longer than `limitMs`.
-bool Lasted(bool holds, std::int64_t& since, std::int64_t nowMs,
-            std::int64_t limitMs) {
+// true once the condition has held for longer than `limitUs`.
+bool Lasted(bool holds, std::int64_t& since, std::int64_t nowUs,
+            std::int64_t limitUs) {
   if (!holds) {
     since = -1;
     return false;
   }
-  if (since < 0) since = nowMs;
-  return nowMs - since > limitMs;
+  if (since < 0) since = nowUs;
+  return nowUs - since > limitUs;
 }
 
 // Adds `problem` with `detail` to `set` when `raised`.
@@ -50,13 +50,13 @@ void Mark(StandbyGroup& g, ProblemSet& set, Problem problem, bool raised,
 
 }  // namespace
 
-ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
+ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
   ProblemSet set = 0;
   const Router* first = nullptr;     // the first router heard
   const Router* vipFirst = nullptr;  // the first with a virtual IP
   int actives = 0;
   std::uint32_t activeHelloMs = 0;
-  std::int64_t maxHoldMs = 0;
+  std::int64_t maxHoldUs = 0;
   bool standby = false;
   const Router* tieA = nullptr;
   const Router* tieB = nullptr;
@@ -64,8 +64,8 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
   bool defaultAuth = false;
 
   for (const Router& r : g.routers) {
-    maxHoldMs = std::max(maxHoldMs, r.HoldLimitMs());
-    if (r.ClaimsActive() && !r.SilentAt(nowMs)) {
+    maxHoldUs = std::max(maxHoldUs, r.HoldLimitUs());
+    if (r.ClaimsActive() && !r.SilentAt(nowUs)) {
       ++actives;
       activeHelloMs = std::max(activeHelloMs, r.helloMs);
     }
@@ -100,20 +100,21 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
   }
 
   const bool heard = !g.routers.empty();
-  if (Lasted(actives >= 2, g.twoActiveSinceMs, nowMs, activeHelloMs)) {
+  if (Lasted(actives >= 2, g.twoActiveSinceUs, nowUs,
+             std::int64_t{activeHelloMs} * kUsPerMs)) {
     std::string list;
     for (const Router& r : g.routers) {
-      if (!r.ClaimsActive() || r.SilentAt(nowMs)) continue;
+      if (!r.ClaimsActive() || r.SilentAt(nowUs)) continue;
       list += (list.empty() ? "" : ", ") + ToText(r.id.source);
     }
     Mark(g, set, Problem::TwoActive, true, std::move(list));
   }
   Mark(g, set, Problem::NoActive,
-       Lasted(heard && actives == 0, g.noActiveSinceMs, nowMs, maxHoldMs), "");
+       Lasted(heard && actives == 0, g.noActiveSinceUs, nowUs, maxHoldUs), "");
   const Router* active = g.Active();
   Mark(g, set, Problem::NoStandby,
-       Lasted(active != nullptr && !standby, g.noStandbySinceMs, nowMs,
-              active != nullptr ? active->HoldLimitMs() : 0),
+       Lasted(active != nullptr && !standby, g.noStandbySinceUs, nowUs,
+              active != nullptr ? active->HoldLimitUs() : 0),
        "");
 
   if (vipDiffers || timersDiffer || authDiffers) {
@@ -137,15 +138,15 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
              std::to_string(tieA->priority));
   }
 
-  const std::int64_t oldest = g.activeChangesMs[0];
+  const std::int64_t oldest = g.activeChangesUs[0];
   Mark(g, set, Problem::Flapping,
-       oldest >= 0 && nowMs - oldest <= kFlapWindowMs, "");
+       oldest >= 0 && nowUs - oldest <= kFlapWindowUs, "");
   Mark(g, set, Problem::VersionMix, g.versionMix, "");
 
   std::string lossy;
   for (const Router& r : g.routers) {
     if (r.hellosMissed < kHelloLossCount ||
-        r.MissedSince(nowMs - kHelloLossWindowMs) < kHelloLossCount) {
+        r.MissedSince(nowUs - kHelloLossWindowUs) < kHelloLossCount) {
       continue;
     }
     lossy += (lossy.empty() ? "" : ", ") + ToText(r.id.source) + " missed " +
@@ -158,7 +159,7 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
     std::string unknown;
     int live = 0;
     for (const Router& r : g.routers) {
-      if (!r.SilentAt(nowMs)) ++live;
+      if (!r.SilentAt(nowUs)) ++live;
       if (std::find(x.routers.begin(), x.routers.end(), r.id.source) ==
           x.routers.end()) {
         unknown += (unknown.empty() ? "" : ", ") + ToText(r.id.source);
@@ -172,7 +173,7 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowMs) {
                (x.hasActive ? ToText(x.active) : std::string("none")));
     }
     Mark(g, set, Problem::ExpectedGroupSilent,
-         Lasted(live == 0, g.silentSinceMs, nowMs, kExpectedSilenceMs), "");
+         Lasted(live == 0, g.silentSinceUs, nowUs, kExpectedSilenceUs), "");
   }
   return set;
 }

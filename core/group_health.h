@@ -11,19 +11,19 @@
 namespace standora {
 
 // Flapping: this many changes of the active router within this window.
-inline constexpr std::int64_t kFlapWindowMs = 10 * 60 * 1000;
+inline constexpr std::int64_t kFlapWindowUs = 10 * 60 * 1'000'000LL;
 // Hello loss: this many hellos missed by one router within the window.
 inline constexpr std::uint64_t kHelloLossCount = 3;
-inline constexpr std::int64_t kHelloLossWindowMs = 10 * 60 * 1000;
+inline constexpr std::int64_t kHelloLossWindowUs = 10 * 60 * 1'000'000LL;
 // An expected group without a live router for longer is a problem.
-inline constexpr std::int64_t kExpectedSilenceMs = 30 * 1000;
+inline constexpr std::int64_t kExpectedSilenceUs = 30 * 1'000'000LL;
 
 // The protocol's default text authentication.
 inline constexpr const char* kDefaultAuthText = "cisco";
 
-// The group's problems at `nowMs`. Updates the group's since-times and
+// The group's problems at `nowUs` (the model's clock, microseconds). Updates the group's since-times and
 // problem details; leaves `problems` for the caller, which tells what was
 // raised and cleared.
-ProblemSet AssessGroup(StandbyGroup& group, std::int64_t nowMs);
+ProblemSet AssessGroup(StandbyGroup& group, std::int64_t nowUs);
 
 }  // namespace standora

@@ -48,10 +48,10 @@ StandbyGroup* GroupModel::FindOrAdd(const GroupKeyView& key) {
 }
 
 Event& GroupModel::AddEvent(EventKind kind, const GroupKey& key,
-                            std::int64_t nowMs) {
+                            std::int64_t nowUs) {
   Event& e = events_.emplace_back();
   e.sequence = nextSequence_++;
-  e.timeMs = nowMs;
+  e.timeUs = nowUs;
   e.kind = kind;
   e.key = key;
   ++eventCounts_[static_cast<int>(kind)];
@@ -61,11 +61,11 @@ Event& GroupModel::AddEvent(EventKind kind, const GroupKey& key,
 
 void GroupModel::HeardPacket(std::string_view interface,
                              const IpAddress& source,
-                             const DecodedPacket& packet, std::int64_t nowMs) {
+                             const DecodedPacket& packet, std::int64_t nowUs) {
   switch (packet.kind) {
     case DecodedPacket::Kind::Hellos:
       for (const HelloRecord& h : packet.hellos) {
-        Heard(interface, source, h, nowMs);
+        Heard(interface, source, h, nowUs);
       }
       break;
     case DecodedPacket::Kind::Advertise:
@@ -78,7 +78,7 @@ void GroupModel::HeardPacket(std::string_view interface,
 }
 
 void GroupModel::Heard(std::string_view interface, const IpAddress& source,
-                       const HelloRecord& hello, std::int64_t nowMs) {
+                       const HelloRecord& hello, std::int64_t nowUs) {
   ++hellos_;
   StandbyGroup* g = FindOrAdd(GroupKeyView(
       interface, hello.version, hello.virtualIp.family, hello.group));
@@ -88,40 +88,60 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
   }
   // The steady state: a router repeating its last hello changes nothing but
   // when it was last heard. What time alone changes (silence, conditions
-  // that have lasted) is the tick's.
+  // that have lasted) is the tick's. A coup or a resign always counts.
   const RouterId id{source, hello.hasIdentifier, hello.identifier};
-  if (Router* r = g->Find(id); r != nullptr && r->Repeats(hello) &&
-                               !r->SilentAt(nowMs) &&
-                               r->MissedBefore(nowMs) == 0) {
+  if (Router* r = g->Find(id);
+      r != nullptr && hello.opcode == OpCode::Hello && r->Repeats(hello) &&
+      !r->SilentAt(nowUs) && r->MissedBefore(nowUs) == 0) {
     ++r->hellos;
-    if (hello.state == RouterState::Active) r->lastActiveMs = nowMs;
-    r->lastHeardMs = nowMs;
-    g->lastHeardMs = nowMs;
+    if (hello.state == RouterState::Active) r->lastActiveUs = nowUs;
+    r->lastHeardUs = nowUs;
+    g->lastHeardUs = nowUs;
     return;
   }
-  const bool activeSilent = ExpireRouters(*g, nowMs);
-  const Router* heard = UpdateRouter(*g, id, hello, nowMs);
-  const bool coup = heard != nullptr && hello.opcode == OpCode::Coup &&
-                    heard->ClaimsActive();
-  FollowActive(*g, coup ? heard : nullptr, activeSilent, nowMs);
-  FollowVirtualIp(*g, nowMs);
-  g->lastHeardMs = nowMs;
-  Assess(*g, nowMs);
+  ExpireRouters(*g, nowUs);
+  const Router* heard = UpdateRouter(*g, id, hello, nowUs);
+  FollowActive(*g, heard, nowUs);
+  FollowVirtualIp(*g, nowUs);
+  g->lastHeardUs = nowUs;
+  Assess(*g, nowUs);
   ++revision_;
 }
 
-bool GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowMs) {
-  bool activeGone = false;
+namespace {
+
+// Keeps what the active router `r` said before it stopped, was dropped or
+// was taken over from, for the change that follows: when it was last
+// active, whether and when it said it stopped, and when the change to none
+// is due if none takes over.
+void NoteFormerActive(StandbyGroup& g, const Router& r, std::int64_t nowUs) {
+  g.formerActiveLastUs = r.lastActiveUs;
+  g.formerStoppedUs = r.stoppedUs;
+  g.formerHelloMs = r.helloMs;
+  if (r.stoppedUs >= 0) {
+    // The others take over when their hold time after its last hello has
+    // passed at the latest.
+    g.formerHow = How::Resign;
+    g.noneDueUs = r.stoppedUs + r.HoldLimitUs();
+  } else {
+    // Found silent past its hold time: the standby router's own hold time
+    // ran out at about the same moment, and it says so within a hello.
+    g.formerHow = How::Silent;
+    g.noneDueUs =
+        nowUs + std::min<std::int64_t>(r.helloMs, kMaxHoldMs) * kUsPerMs;
+  }
+}
+
+}  // namespace
+
+void GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowUs) {
   auto silent = [&](const Router& r) {
-    if (!r.SilentAt(nowMs)) return false;
-    Event& e = AddEvent(EventKind::RouterSilent, g.key, nowMs);
+    if (!r.SilentAt(nowUs)) return false;
+    Event& e = AddEvent(EventKind::RouterSilent, g.key, nowUs);
     e.hasSource = true;
     e.source = r.id.source;
     e.from = StateName(r.state);
-    if (g.hasActive && r.id == g.activeId) {
-      activeGone = true;
-      g.formerActiveLastMs = r.lastActiveMs;
-    }
+    if (g.hasActive && r.id == g.activeId) NoteFormerActive(g, r, nowUs);
     return true;
   };
   const auto kept =
@@ -133,11 +153,10 @@ bool GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowMs) {
     g.routers.erase(kept, g.routers.end());
     g.routers.shrink_to_fit();
   }
-  return activeGone;
 }
 
 Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
-                                 const HelloRecord& hello, std::int64_t nowMs) {
+                                 const HelloRecord& hello, std::int64_t nowUs) {
   Router* r = g.Find(id);
   if (r == nullptr) {
     const bool allFull = routerCount_ >= limits_.maxAllRouters;
@@ -150,10 +169,10 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
       const auto stalest =
           std::min_element(g.routers.begin(), g.routers.end(),
                            [](const Router& a, const Router& b) {
-                             return a.lastHeardMs < b.lastHeardMs;
+                             return a.lastHeardUs < b.lastHeardUs;
                            });
       if (g.hasActive && stalest->id == g.activeId) {
-        g.formerActiveLastMs = stalest->lastActiveMs;
+        NoteFormerActive(g, *stalest, nowUs);
       }
       g.routers.erase(stalest);
       --routerCount_;
@@ -163,32 +182,40 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
     r = &g.routers.emplace_back();
     ++routerCount_;
     r->id = id;
-    r->appearedMs = nowMs;
-    Event& e = AddEvent(EventKind::RouterAppeared, g.key, nowMs);
+    r->appearedUs = nowUs;
+    Event& e = AddEvent(EventKind::RouterAppeared, g.key, nowUs);
     e.hasSource = true;
     e.source = id.source;
     e.to = StateName(hello.state);
   } else {
-    if (const std::uint64_t missed = r->MissedBefore(nowMs); missed != 0) {
+    if (const std::uint64_t missed = r->MissedBefore(nowUs); missed != 0) {
       r->hellosMissed += missed;
       std::rotate(r->losses.begin(), r->losses.begin() + 1, r->losses.end());
-      r->losses.back() = HelloLoss{nowMs, missed};
+      r->losses.back() = HelloLoss{nowUs, missed};
     }
     if (r->state != hello.state) {
-      Event& e = AddEvent(EventKind::StateChanged, g.key, nowMs);
+      Event& e = AddEvent(EventKind::StateChanged, g.key, nowUs);
       e.hasSource = true;
       e.source = id.source;
       e.from = StateName(r->state);
       e.to = StateName(hello.state);
     }
   }
-  ++r->hellos;
-  if (hello.state == RouterState::Active) {
-    if (r->hellos == 1 || r->state != RouterState::Active) {
-      r->activeSinceMs = nowMs;
+  // A resign says the router stops being active, whatever state it names.
+  const bool claimed = r->hellos != 0 && r->ClaimsActive();
+  const bool claims = hello.state == RouterState::Active &&
+                      hello.opcode != OpCode::Resign;
+  if (claims) {
+    if (!claimed) {
+      r->activeSinceUs = nowUs;
+      r->stoppedUs = -1;
     }
-    r->lastActiveMs = nowMs;
+    r->lastActiveUs = nowUs;
+  } else if (claimed) {
+    r->stoppedUs = nowUs;
   }
+  if (hello.opcode == OpCode::Coup) r->lastCoupUs = nowUs;
+  ++r->hellos;
   r->state = hello.state;
   r->lastOpcode = hello.opcode;
   r->priority = hello.priority;
@@ -196,91 +223,118 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
   r->holdMs = hello.holdMs;
   r->virtualIp = hello.virtualIp;
   r->auth = hello.auth;
-  r->lastHeardMs = nowMs;
+  r->lastHeardUs = nowUs;
   return r;
 }
 
-// The active router stays active while its latest hello says so, even when
-// another one claims it too (two actives are a problem, not a change),
-// unless the other takes over by a coup. When it stops, the router that
-// claims active and was heard last takes its place.
-void GroupModel::FollowActive(StandbyGroup& g, const Router* coup,
-                              bool activeSilent, std::int64_t nowMs) {
-  const Router* current = g.Active();
+void GroupModel::FollowActive(StandbyGroup& g, const Router* heard,
+                              std::int64_t nowUs) {
+  if (g.hasActive) {
+    const Router* current = g.Active();  // nullptr: it was dropped
+    // Another router takes over by a coup: one in state active, or the
+    // first message in state active of one that sent a coup shortly before.
+    if (current != nullptr && heard != nullptr && heard != current &&
+        heard->ClaimsActive() &&
+        (heard->lastOpcode == OpCode::Coup ||
+         (heard->activeSinceUs == nowUs && heard->TookOverByCoup()))) {
+      NoteFormerActive(g, *current, nowUs);
+      ChangeActive(g, *heard, nowUs);
+      return;
+    }
+    if (current != nullptr && current->ClaimsActive() &&
+        !current->SilentAt(nowUs)) {
+      return;
+    }
+    // It stopped (or was dropped, which noted it already).
+    if (current != nullptr) NoteFormerActive(g, *current, nowUs);
+    g.hasActive = false;
+    g.noneDue = true;
+  }
+  if (g.noneDue && nowUs > g.noneDueUs) TellNoActive(g, nowUs);
+
   const Router* next = nullptr;
-  How how = How::Unknown;
-  if (coup != nullptr && (current == nullptr || current->id != coup->id)) {
-    next = coup;
-    how = How::Coup;
-  } else if (current != nullptr && current->ClaimsActive() &&
-             !current->SilentAt(nowMs)) {
+  for (const Router& r : g.routers) {
+    if (!r.ClaimsActive() || r.SilentAt(nowUs)) continue;
+    if (next == nullptr || r.lastHeardUs > next->lastHeardUs) next = &r;
+  }
+  if (next == nullptr) return;
+  if (g.noneDue && next->id == g.lastActiveId) {
+    // The same router again before any other took over: no change.
+    g.noneDue = false;
+    g.hasActive = true;
+    g.activeId = next->id;
     return;
-  } else {
-    for (const Router& r : g.routers) {
-      if (!r.ClaimsActive() || r.SilentAt(nowMs)) continue;
-      if (next == nullptr || r.lastHeardMs > next->lastHeardMs) next = &r;
-    }
-    if (g.hasActive) {
-      if (activeSilent || (current != nullptr && current->SilentAt(nowMs))) {
-        how = How::Silent;
-      } else if (current != nullptr && current->lastOpcode == OpCode::Resign) {
-        how = How::Resign;
-      }
-    }
   }
-  const bool changed = g.hasActive != (next != nullptr) ||
-                       (next != nullptr && next->id != g.activeId);
-  if (!changed) return;
+  ChangeActive(g, *next, nowUs);
+}
 
-  // The router that was active: when it last said so. A dropped one had
-  // that kept when it was dropped. One that still says so (a coup took
-  // over from it) was active until now: the group had no time without an
-  // active router, and a new one that said active before overlapped it.
-  if (current != nullptr) {
-    g.formerActiveLastMs =
-        current->ClaimsActive() && !current->SilentAt(nowMs)
-            ? nowMs
-            : current->lastActiveMs;
-  }
-
-  Event& e = AddEvent(EventKind::ActiveChanged, g.key, nowMs);
+void GroupModel::ChangeActive(StandbyGroup& g, const Router& next,
+                              std::int64_t nowUs) {
+  Event& e = AddEvent(EventKind::ActiveChanged, g.key, nowUs);
   e.hasSource = true;
-  e.source = next != nullptr ? next->id.source : g.activeId.source;
-  e.from = g.hasActive ? ToText(g.activeId.source) : "";
-  e.to = next != nullptr ? ToText(next->id.source) : "";
-  e.how = how;
+  e.source = next.id.source;
+  if (g.hasActive || g.noneDue) e.from = ToText(g.lastActiveId.source);
+  e.to = ToText(next.id.source);
 
-  if (next != nullptr && g.hadAnyActive && g.formerActiveLastMs >= 0) {
+  if (g.hadAnyActive) {
+    e.how = next.TookOverByCoup()      ? How::Coup
+            : g.formerStoppedUs >= 0 ? How::Resign
+                                     : How::Silent;
+  }
+  if (g.hadAnyActive && g.formerActiveLastUs >= 0) {
+    // From the wire's times: the new router starts at its first message in
+    // state active; the group was without one since the old router said it
+    // stopped, or, when it did not and was not heard as active within 1.5
+    // of its hello times before that, since its last message as active.
+    const std::int64_t start = next.activeSinceUs;
+    const std::int64_t hello =
+        static_cast<std::int64_t>(g.formerHelloMs) * kUsPerMs;
+    std::int64_t gapUs;
+    if (g.formerStoppedUs >= 0 && g.formerStoppedUs <= start) {
+      gapUs = start - g.formerStoppedUs;
+    } else if (2 * (start - g.formerActiveLastUs) <= 3 * hello) {
+      gapUs = 0;
+    } else {
+      gapUs = start - g.formerActiveLastUs;
+    }
     e.hasGap = true;
-    e.gapMs = static_cast<double>(next->activeSinceMs - g.formerActiveLastMs);
-    e.newRouter = next->activeSinceMs - next->appearedMs < next->HoldLimitMs();
+    e.gapMs = static_cast<double>(gapUs) / kUsPerMs;
+    e.newRouter = next.activeSinceUs - next.appearedUs < next.HoldLimitUs();
     g.hasFailover = true;
-    g.failoverMs = nowMs;
+    g.failoverUs = nowUs;
     g.failoverGapMs = e.gapMs;
     g.gaps.Add(e.gapMs);
   }
-  if (next != nullptr) {
-    // A change of router, not a return after a gap nor the first one heard.
-    if (g.hadAnyActive && next->id != g.lastActiveId) {
-      ++g.activeChanges;
-      g.activeChangesMs[0] = g.activeChangesMs[1];
-      g.activeChangesMs[1] = g.activeChangesMs[2];
-      g.activeChangesMs[2] = nowMs;
-    }
-    g.hadAnyActive = true;
-    g.lastActiveId = next->id;
-    g.activeId = next->id;
+  // A change of router, not a return after a gap nor the first one heard.
+  if (g.hadAnyActive && next.id != g.lastActiveId) {
+    ++g.activeChanges;
+    g.activeChangesUs[0] = g.activeChangesUs[1];
+    g.activeChangesUs[1] = g.activeChangesUs[2];
+    g.activeChangesUs[2] = nowUs;
   }
-  g.hasActive = next != nullptr;
+  g.hadAnyActive = true;
+  g.lastActiveId = next.id;
+  g.activeId = next.id;
+  g.hasActive = true;
+  g.noneDue = false;
 }
 
-void GroupModel::FollowVirtualIp(StandbyGroup& g, std::int64_t nowMs) {
+void GroupModel::TellNoActive(StandbyGroup& g, std::int64_t nowUs) {
+  Event& e = AddEvent(EventKind::ActiveChanged, g.key, nowUs);
+  e.hasSource = true;
+  e.source = g.lastActiveId.source;
+  e.from = ToText(g.lastActiveId.source);
+  e.how = g.formerHow;
+  g.noneDue = false;
+}
+
+void GroupModel::FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs) {
   const Router* from = g.Active();
   if (from == nullptr || from->virtualIp.IsUnspecified()) {
     from = nullptr;
     for (const Router& r : g.routers) {
       if (r.virtualIp.IsUnspecified()) continue;
-      if (from == nullptr || r.lastHeardMs >= from->lastHeardMs) from = &r;
+      if (from == nullptr || r.lastHeardUs >= from->lastHeardUs) from = &r;
     }
   }
   if (from == nullptr || (g.hasVirtualIp && from->virtualIp == g.virtualIp)) {
@@ -297,7 +351,7 @@ void GroupModel::FollowVirtualIp(StandbyGroup& g, std::int64_t nowMs) {
     for (StandbyGroup* o : bucket) {
       if (o->versionMix == (v1 && v2)) continue;
       o->versionMix = v1 && v2;
-      if (o != &g) Assess(*o, nowMs);
+      if (o != &g) Assess(*o, nowUs);
     }
   };
   if (g.hasVirtualIp) {
@@ -317,8 +371,8 @@ void GroupModel::FollowVirtualIp(StandbyGroup& g, std::int64_t nowMs) {
   settle(bucket);
 }
 
-void GroupModel::Assess(StandbyGroup& g, std::int64_t nowMs) {
-  const ProblemSet now = AssessGroup(g, nowMs);
+void GroupModel::Assess(StandbyGroup& g, std::int64_t nowUs) {
+  const ProblemSet now = AssessGroup(g, nowUs);
   const ProblemSet changed = now ^ g.problems;
   if (changed == 0) return;
   for (int i = 0; i < kProblemKinds; ++i) {
@@ -327,7 +381,7 @@ void GroupModel::Assess(StandbyGroup& g, std::int64_t nowMs) {
     const bool raised = (now & Bit(p)) != 0;
     Event& e =
         AddEvent(raised ? EventKind::ProblemRaised : EventKind::ProblemCleared,
-                 g.key, nowMs);
+                 g.key, nowUs);
     e.problem = p;
     if (raised) {
       e.detail = g.problemDetail[i];
@@ -338,33 +392,33 @@ void GroupModel::Assess(StandbyGroup& g, std::int64_t nowMs) {
   g.problems = now;
 }
 
-void GroupModel::Tick(std::int64_t nowMs) {
+void GroupModel::Tick(std::int64_t nowUs) {
   const std::uint64_t before = nextSequence_;
   for (const auto& owned : groups_) {
     StandbyGroup& g = *owned;
-    const bool activeSilent = ExpireRouters(g, nowMs);
-    FollowActive(g, nullptr, activeSilent, nowMs);
-    FollowVirtualIp(g, nowMs);
-    Assess(g, nowMs);
+    ExpireRouters(g, nowUs);
+    FollowActive(g, nullptr, nowUs);
+    FollowVirtualIp(g, nowUs);
+    Assess(g, nowUs);
   }
   if (nextSequence_ != before) ++revision_;
 }
 
 bool GroupModel::Expect(const GroupKey& key, Expectation expectation,
-                        std::int64_t nowMs) {
+                        std::int64_t nowUs) {
   StandbyGroup* g = FindOrAdd(key);
   if (g == nullptr) return false;
   g->expected = std::make_shared<const Expectation>(std::move(expectation));
-  Assess(*g, nowMs);
+  Assess(*g, nowUs);
   ++revision_;
   return true;
 }
 
 void GroupModel::NoteInterface(std::string_view interface, bool up,
-                               std::int64_t nowMs) {
+                               std::int64_t nowUs) {
   GroupKey key;
   key.interface = std::string(interface);
-  AddEvent(up ? EventKind::InterfaceUp : EventKind::InterfaceDown, key, nowMs);
+  AddEvent(up ? EventKind::InterfaceUp : EventKind::InterfaceDown, key, nowUs);
   ++revision_;
 }
 

@@ -1,8 +1,17 @@
 // Every standby group heard, kept from decoded hellos: one model for the
 // desktop window and the headless probe. It has no clock of its own: each
-// hello and each tick brings the time (milliseconds of a monotonic clock, or
-// a capture's time stamps), so the same input always gives the same
+// hello and each tick brings the time (microseconds of a monotonic clock,
+// or a capture's time stamps), so the same input always gives the same
 // events.
+//
+// The active router of a group is followed as the routers tell it. One
+// that says active stays so while it does, even when another says so too
+// (two actives are a problem, not a change), unless the other takes over
+// by a coup. When it stops (a resign, a message in another state) or goes
+// silent, the router that says active and was heard last takes its place:
+// one change from the old router to the new one. Only when none has taken
+// over within the old one's hold time after its resign (or a hello time
+// after it was found silent) is the change to none told.
 //
 // Bounded whatever the network sends: at most `maxGroups` groups per
 // interface, version and family, `maxRouters` routers a group (the stalest
@@ -42,22 +51,22 @@ class GroupModel {
   GroupModel(const GroupModel&) = delete;
   GroupModel& operator=(const GroupModel&) = delete;
 
-  // One hello from `source`, heard on `interface` at `nowMs`.
+  // One hello from `source`, heard on `interface` at `nowUs`.
   void Heard(std::string_view interface, const IpAddress& source,
-             const HelloRecord& hello, std::int64_t nowMs);
+             const HelloRecord& hello, std::int64_t nowUs);
   // Every hello of a decoded datagram; a malformed one is counted.
   void HeardPacket(std::string_view interface, const IpAddress& source,
-                   const DecodedPacket& packet, std::int64_t nowMs);
+                   const DecodedPacket& packet, std::int64_t nowUs);
   // Drops routers silent past their hold time and raises or clears the
   // problems that come with time. Call it about once a second.
-  void Tick(std::int64_t nowMs);
+  void Tick(std::int64_t nowUs);
   // Sets what the group with `key` should be (added if new, within the
   // bound); its problems then say where it differs. False when the bound
   // leaves no room for it.
   bool Expect(const GroupKey& key, Expectation expectation,
-              std::int64_t nowMs);
+              std::int64_t nowUs);
   // An interface appeared or went away (the probe follows interfaces).
-  void NoteInterface(std::string_view interface, bool up, std::int64_t nowMs);
+  void NoteInterface(std::string_view interface, bool up, std::int64_t nowUs);
   // Forgets every group and event; counters stay.
   void Clear();
 
@@ -100,21 +109,24 @@ class GroupModel {
   // Where the group with `key` is or would go, in key order.
   Groups::const_iterator LowerBound(const GroupKeyView& key) const;
   StandbyGroup* FindOrAdd(const GroupKeyView& key);
-  // Drops routers silent at `nowMs`; true when the active one was among
-  // them.
-  bool ExpireRouters(StandbyGroup& g, std::int64_t nowMs);
+  // Drops routers silent at `nowUs`.
+  void ExpireRouters(StandbyGroup& g, std::int64_t nowUs);
   // The router `id` as `hello` says, added if new (within the bound).
   // nullptr when no group has room for a new router and this one has none
   // to give up (counted as dropped).
   Router* UpdateRouter(StandbyGroup& g, const RouterId& id,
-                       const HelloRecord& hello, std::int64_t nowMs);
-  // Follows the active router after a change; `coup` is the router whose
-  // coup was just heard, if any.
-  void FollowActive(StandbyGroup& g, const Router* coup, bool activeSilent,
-                    std::int64_t nowMs);
-  void FollowVirtualIp(StandbyGroup& g, std::int64_t nowMs);
-  void Assess(StandbyGroup& g, std::int64_t nowMs);
-  Event& AddEvent(EventKind kind, const GroupKey& key, std::int64_t nowMs);
+                       const HelloRecord& hello, std::int64_t nowUs);
+  // Follows the active router after a change; `heard` is the router whose
+  // message was just heard, if any.
+  void FollowActive(StandbyGroup& g, const Router* heard, std::int64_t nowUs);
+  // The group's active router becomes `next`: one change event from the
+  // router that was active before (or none) to it.
+  void ChangeActive(StandbyGroup& g, const Router& next, std::int64_t nowUs);
+  // None took over from the router that stopped: the change to none.
+  void TellNoActive(StandbyGroup& g, std::int64_t nowUs);
+  void FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs);
+  void Assess(StandbyGroup& g, std::int64_t nowUs);
+  Event& AddEvent(EventKind kind, const GroupKey& key, std::int64_t nowUs);
 
   GroupLimits limits_;
   // Sorted by key; the groups themselves never move.

@@ -32,7 +32,7 @@ struct RouterId {
 
 // Hellos a router missed at one time.
 struct HelloLoss {
-  std::int64_t timeMs = -1;  // when the hello after the gap came
+  std::int64_t timeUs = -1;  // when the hello after the gap came
   std::uint64_t missed = 0;
 };
 
@@ -47,7 +47,12 @@ struct Expectation {
 // The longest hold time a router can be configured with.
 inline constexpr std::int64_t kMaxHoldMs = 255'000;
 
-// One router of a group, as its latest hello says.
+// The model's clock counts microseconds: a failover between two hellos a
+// few milliseconds apart is measured as the wire time stamps tell it.
+inline constexpr std::int64_t kUsPerMs = 1000;
+
+// One router of a group, as its latest hello says. Times are the caller's
+// clock, in microseconds.
 struct Router {
   RouterId id;
   RouterState state = RouterState::Initial;
@@ -57,12 +62,18 @@ struct Router {
   std::uint32_t holdMs = 0;   // milliseconds: silent longer, it is gone
   IpAddress virtualIp;
   Authentication auth;
-  std::int64_t lastHeardMs = 0;  // the caller's clock
-  std::int64_t appearedMs = 0;   // first heard (again, after silence)
+  std::int64_t lastHeardUs = 0;
+  std::int64_t appearedUs = 0;  // first heard (again, after silence)
   // Its first message in state active since it last was in another state,
   // and its latest message in state active; -1 before any.
-  std::int64_t activeSinceMs = -1;
-  std::int64_t lastActiveMs = -1;
+  std::int64_t activeSinceUs = -1;
+  std::int64_t lastActiveUs = -1;
+  // The message in which it said it stopped being active (a resign, or a
+  // message in another state after one in state active); -1 while it has
+  // not since it was last active.
+  std::int64_t stoppedUs = -1;
+  // Its latest coup, whatever state the coup said; -1 before any.
+  std::int64_t lastCoupUs = -1;
   // Messages (hello, coup, resign) since it appeared, and the hellos it
   // missed meanwhile.
   std::uint64_t hellos = 0;
@@ -82,33 +93,39 @@ struct Router {
            holdMs == hello.holdMs && virtualIp == hello.virtualIp &&
            auth == hello.auth;
   }
-  // Silent for longer than its own hold time at `nowMs`.
-  bool SilentAt(std::int64_t nowMs) const {
-    return nowMs - lastHeardMs > HoldLimitMs();
+  // Silent for longer than its own hold time at `nowUs`.
+  bool SilentAt(std::int64_t nowUs) const {
+    return nowUs - lastHeardUs > HoldLimitUs();
   }
   // How long it is held without a hello: its hold time, but never longer
   // than a router can be configured to ask (255 s), so that a forged hold
   // time of weeks does not keep a router, or its place, that long.
-  std::int64_t HoldLimitMs() const {
-    return std::min<std::int64_t>(holdMs, kMaxHoldMs);
+  std::int64_t HoldLimitUs() const {
+    return std::min<std::int64_t>(holdMs, kMaxHoldMs) * kUsPerMs;
   }
-  // The hellos missed before a message at `nowMs`: none while the time
+  // The hellos missed before a message at `nowUs`: none while the time
   // since the last one is at most 1.5 times the hello time that one
   // advertised, else that time in hello times, rounded, less one. A router
   // that advertises no hello time misses none.
-  std::uint64_t MissedBefore(std::int64_t nowMs) const {
-    const std::int64_t gap = nowMs - lastHeardMs;
-    const auto hello = static_cast<std::int64_t>(helloMs);
+  std::uint64_t MissedBefore(std::int64_t nowUs) const {
+    const std::int64_t gap = nowUs - lastHeardUs;
+    const std::int64_t hello = static_cast<std::int64_t>(helloMs) * kUsPerMs;
     if (hello == 0 || 2 * gap <= 3 * hello) return 0;
     return static_cast<std::uint64_t>((2 * gap + hello) / (2 * hello) - 1);
   }
-  // Hellos missed in the losses since `sinceMs`.
-  std::uint64_t MissedSince(std::int64_t sinceMs) const {
+  // Hellos missed in the losses since `sinceUs`.
+  std::uint64_t MissedSince(std::int64_t sinceUs) const {
     std::uint64_t n = 0;
     for (const HelloLoss& l : losses) {
-      if (l.timeMs >= 0 && l.timeMs >= sinceMs) n += l.missed;
+      if (l.timeUs >= 0 && l.timeUs >= sinceUs) n += l.missed;
     }
     return n;
+  }
+  // Its latest coup came at most its hold time before it became active, or
+  // after: it took over by that coup.
+  bool TookOverByCoup() const {
+    return lastCoupUs >= 0 && activeSinceUs >= 0 &&
+           lastCoupUs >= activeSinceUs - HoldLimitUs();
   }
 };
 
@@ -146,7 +163,7 @@ struct StandbyGroup {
   // that is not all zeros.
   bool hasVirtualIp = false;
   IpAddress virtualIp;
-  std::int64_t lastHeardMs = 0;
+  std::int64_t lastHeardUs = 0;
 
   ProblemSet problems = 0;
   // For each problem, what it is about, in words.
@@ -154,12 +171,12 @@ struct StandbyGroup {
 
   // Since when a condition that becomes a problem only after a while has
   // held; -1 while it does not.
-  std::int64_t twoActiveSinceMs = -1;
-  std::int64_t noActiveSinceMs = -1;
-  std::int64_t noStandbySinceMs = -1;
+  std::int64_t twoActiveSinceUs = -1;
+  std::int64_t noActiveSinceUs = -1;
+  std::int64_t noStandbySinceUs = -1;
   // Times of the last three changes of the active router, oldest first;
   // -1 where fewer happened.
-  std::array<std::int64_t, 3> activeChangesMs{-1, -1, -1};
+  std::array<std::int64_t, 3> activeChangesUs{-1, -1, -1};
   // The last router that was active, kept through a time without one, so
   // that a router taking over again after a gap is no change.
   bool hadAnyActive = false;
@@ -173,20 +190,30 @@ struct StandbyGroup {
   // not the first one heard, nor the same one taking over again after a
   // time without one.
   std::uint64_t activeChanges = 0;
-  // The latest message in state active of the router that was active
-  // last, kept after it stopped or was dropped; -1 before any.
-  std::int64_t formerActiveLastMs = -1;
+  // What the router that was active last said before it stopped, kept
+  // after it stopped or was dropped: its latest message in state active,
+  // the message in which it said it stopped (-1: it went silent), its hello
+  // time and how it stopped. -1 and Unknown before any.
+  std::int64_t formerActiveLastUs = -1;
+  std::int64_t formerStoppedUs = -1;
+  std::uint32_t formerHelloMs = 0;
+  How formerHow = How::Unknown;
+  // The active router stopped and none has taken over yet: the change to
+  // none is told only when none has by `noneDueUs`, so that a hand-over
+  // is one change from the old router to the new one.
+  bool noneDue = false;
+  std::int64_t noneDueUs = 0;
   // The latest change to an active router after an earlier one: when, and
-  // how long the group had no active router (negative: an overlap).
+  // how long the group had no active router.
   bool hasFailover = false;
-  std::int64_t failoverMs = 0;
+  std::int64_t failoverUs = 0;
   double failoverGapMs = 0;
   GapCounts gaps;
 
   // What the group should be, when a baseline says so.
   std::shared_ptr<const Expectation> expected;
   // Since when no router has been live; -1 while one is.
-  std::int64_t silentSinceMs = -1;
+  std::int64_t silentSinceUs = -1;
 
   const Router* Find(const RouterId& id) const;
   Router* Find(const RouterId& id);

@@ -60,10 +60,10 @@ std::string ReadCapture(const std::string& path, const CaptureSink& sink,
     switch (standora::DecodeFrame(link, data, header->caplen, payload)) {
       case standora::FrameResult::Hsrp: {
         ++counts.hsrp;
-        const std::int64_t ms =
-            static_cast<std::int64_t>(header->ts.tv_sec) * 1000 +
-            header->ts.tv_usec / 1000;
-        sink(ms, payload);
+        const std::int64_t us =
+            static_cast<std::int64_t>(header->ts.tv_sec) * 1'000'000 +
+            header->ts.tv_usec;
+        sink(us, payload);
         break;
       }
       case standora::FrameResult::Fragment:

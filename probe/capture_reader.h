@@ -17,8 +17,9 @@ struct CaptureCounts {
   std::uint64_t truncated = 0;  // cut short by the capture's snapshot length
 };
 
+// Each datagram with its frame's time stamp, microseconds since the epoch.
 using CaptureSink =
-    std::function<void(std::int64_t epochMs, const standora::FramePayload&)>;
+    std::function<void(std::int64_t epochUs, const standora::FramePayload&)>;
 
 // Empty when the whole capture was read; else why it could not be, in
 // words.

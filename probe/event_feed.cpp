@@ -21,7 +21,7 @@ void EventFeed::Flush() {
   for (auto it = first; it != events.end(); ++it) {
     const standora::Event& e = *it;
     if (e.sequence > next_) lost_ += e.sequence - next_;
-    out_.Event(epochOf_(e.timeMs), e);
+    out_.Event(epochOf_(e.timeUs), e);
     next_ = e.sequence + 1;
   }
   if (model_.nextSequence() > next_) {

@@ -12,7 +12,7 @@ namespace probe {
 
 class EventFeed {
  public:
-  // `epochOf` turns the model's time into milliseconds since the epoch.
+  // `epochOf` turns the model's time (microseconds) into milliseconds since the epoch.
   EventFeed(const standora::GroupModel& model, OutputSink& out,
             std::function<std::int64_t(std::int64_t)> epochOf);
 

@@ -152,7 +152,7 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
     AddGaps(gaps, labels, g.gaps);
     if (g.hasFailover) {
       Add(lastFailover, labels,
-          static_cast<double>(epochOf_(g.failoverMs)) / 1000.0);
+          static_cast<double>(epochOf_(g.failoverUs)) / 1000.0);
     }
     for (int p = 0; p < standora::kProblemKinds; ++p) {
       const auto problem = static_cast<standora::Problem>(p);
@@ -176,7 +176,7 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
       }
       Add(priority, l, r.priority);
       Add(missed, l, static_cast<double>(r.hellosMissed));
-      Add(heard, l, static_cast<double>(epochOf_(r.lastHeardMs)) / 1000.0);
+      Add(heard, l, static_cast<double>(epochOf_(r.lastHeardUs)) / 1000.0);
     }
   }
   return {hellos,   adverts,      malformed, events, droppedRouters,

@@ -29,7 +29,7 @@ namespace probe {
 class GroupMetrics : public prometheus::Collectable {
  public:
   // `lock` guards `model`, which another thread changes; `epochOf` turns
-  // the model's time into milliseconds since the epoch.
+  // the model's time (microseconds) into milliseconds since the epoch.
   GroupMetrics(const standora::GroupModel& model, std::mutex& lock,
                std::function<std::int64_t(std::int64_t)> epochOf);
 

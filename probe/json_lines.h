@@ -21,7 +21,7 @@ class JsonLines : public OutputSink {
              const standora::HelloRecord& hello) override;
   void Event(std::int64_t epochMs, const standora::Event& event) override;
   void Group(std::int64_t epochMs, const standora::StandbyGroup& group,
-             std::int64_t nowMs) override;
+             std::int64_t nowUs) override;
   void Flush() override { out_.flush(); }
 
  private:

@@ -13,20 +13,20 @@
 namespace probe {
 namespace {
 
-constexpr int kTickMs = 1000;
+constexpr std::int64_t kTickUs = 1'000'000;
 constexpr std::size_t kDrainLimit = 64;
 const std::vector<standora::Channel> kChannels = {standora::Channel::V1Ipv4,
                                                   standora::Channel::V2Ipv4,
                                                   standora::Channel::V2Ipv6};
 
-std::int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
+std::int64_t SteadyUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-std::int64_t SystemMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
+std::int64_t SystemUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
@@ -51,15 +51,15 @@ LiveProbe::LiveProbe(platform::MulticastSockets& sockets,
       out_(out),
       err_(err),
       watch_(sockets),
-      feed_(model, out, [this](std::int64_t ms) { return EpochMs(ms); }),
-      epochOffsetMs_(SystemMs() - SteadyMs()) {}
+      feed_(model, out, [this](std::int64_t us) { return EpochMs(us); }),
+      epochOffsetUs_(SystemUs() - SteadyUs()) {}
 
 LiveProbe::~LiveProbe() {
   joined_.clear();
   if (signals_ >= 0) ::close(signals_);
 }
 
-std::int64_t LiveProbe::NowMs() const { return SteadyMs(); }
+std::int64_t LiveProbe::NowUs() const { return SteadyUs(); }
 
 void LiveProbe::Warn(const std::string& line) {
   err_ << "standora-probe: warning: " << line << '\n';
@@ -110,7 +110,7 @@ int LiveProbe::Start(const std::vector<std::string>& names, bool hellos,
 void LiveProbe::Expect(const std::vector<ExpectedGroup>& groups) {
   std::lock_guard<std::mutex> hold(lock_);
   for (const ExpectedGroup& g : groups) {
-    if (!model_.Expect(g.key, g.expectation, NowMs())) {
+    if (!model_.Expect(g.key, g.expectation, NowUs())) {
       Warn("no room for the expected group " + g.key.interface + " v" +
            std::to_string(g.key.version) + " " +
            standora::FamilyName(g.key.family) + " group " +
@@ -134,14 +134,14 @@ void LiveProbe::Join(const platform::InterfaceInfo& i) {
     if (!s.problem.empty()) Warn(i.name + ": " + s.problem);
   }
   std::lock_guard<std::mutex> hold(lock_);
-  model_.NoteInterface(i.name, true, NowMs());
+  model_.NoteInterface(i.name, true, NowUs());
   feed_.Flush();
 }
 
 void LiveProbe::Leave(const std::string& name) {
   if (joined_.erase(name) == 0) return;
   std::lock_guard<std::mutex> hold(lock_);
-  model_.NoteInterface(name, false, NowMs());
+  model_.NoteInterface(name, false, NowUs());
   feed_.Flush();
 }
 
@@ -172,8 +172,8 @@ void LiveProbe::Drain(Joined& j, std::size_t channel) {
     std::int64_t epochUs;
     const std::string& name;
   };
-  const std::int64_t now = NowMs();
-  const Read read{now, EpochMs(now) * 1000, j.interface.name};
+  const std::int64_t now = NowUs();
+  const Read read{now, now + epochOffsetUs_, j.interface.name};
   const bool wasOpen = j.listener->channels()[channel].handle >= 0;
   std::lock_guard<std::mutex> hold(lock_);
   j.listener->Drain(
@@ -196,7 +196,7 @@ void LiveProbe::Drain(Joined& j, std::size_t channel) {
 }
 
 int LiveProbe::Run() {
-  std::int64_t nextTick = NowMs() + kTickMs;
+  std::int64_t nextTick = NowUs() + kTickUs;
   // Filled afresh for each wait; kept to keep their room.
   std::vector<pollfd> fds;
   std::vector<std::pair<Joined*, std::size_t>> owners;
@@ -214,7 +214,7 @@ int LiveProbe::Run() {
       }
     }
     const int wait = static_cast<int>(std::max<std::int64_t>(
-        0, std::min<std::int64_t>(kTickMs, nextTick - NowMs())));
+        0, (std::min<std::int64_t>(kTickUs, nextTick - NowUs()) + 999) / 1000));
     const int ready = ::poll(fds.data(), fds.size(), wait);
     if (ready < 0 && errno != EINTR) {
       err_ << "standora-probe: poll failed: " << std::strerror(errno) << '\n';
@@ -230,12 +230,12 @@ int LiveProbe::Run() {
       // Interfaces last: joining and leaving change what `owners` points at.
       if ((fds[1].revents & POLLIN) != 0) FollowInterfaces();
     }
-    if (NowMs() >= nextTick) {
+    if (NowUs() >= nextTick) {
       std::lock_guard<std::mutex> hold(lock_);
-      model_.Tick(NowMs());
+      model_.Tick(NowUs());
       feed_.Flush();
       pcap_.Flush();
-      nextTick = NowMs() + kTickMs;
+      nextTick = NowUs() + kTickUs;
     }
     out_.Flush();
   }

@@ -48,9 +48,12 @@ class LiveProbe {
   // pcap file is then complete. The exit status.
   int Run();
 
-  // The model's clock, and milliseconds since the epoch at its `ms`.
-  std::int64_t NowMs() const;
-  std::int64_t EpochMs(std::int64_t ms) const { return ms + epochOffsetMs_; }
+  // The model's clock (microseconds of a monotonic clock), and
+  // milliseconds since the epoch at its `us`.
+  std::int64_t NowUs() const;
+  std::int64_t EpochMs(std::int64_t us) const {
+    return (us + epochOffsetUs_) / 1000;
+  }
 
  private:
   struct Joined {
@@ -77,7 +80,7 @@ class LiveProbe {
   bool hellos_ = false;
   std::map<std::string, Joined> joined_;
   standora::DecodedPacket packet_;
-  std::int64_t epochOffsetMs_ = 0;
+  std::int64_t epochOffsetUs_ = 0;
   int signals_ = -1;
 };
 

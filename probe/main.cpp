@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     metrics = std::make_shared<probe::GroupMetrics>(
-        model, lock, [&live](std::int64_t ms) { return live.EpochMs(ms); });
+        model, lock, [&live](std::int64_t us) { return live.EpochMs(us); });
     exposer->RegisterCollectable(metrics);
   }
   const int started =

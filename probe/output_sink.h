@@ -22,7 +22,7 @@ class OutputSink {
   virtual void Event(std::int64_t epochMs, const standora::Event& event) = 0;
   // A group as it stands at `epochMs`.
   virtual void Group(std::int64_t epochMs, const standora::StandbyGroup& group,
-                     std::int64_t nowMs) = 0;
+                     std::int64_t nowUs) = 0;
   // What was written goes out now (to a pipe, a journal).
   virtual void Flush() = 0;
 };

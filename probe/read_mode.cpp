@@ -8,7 +8,8 @@
 namespace probe {
 namespace {
 
-constexpr std::int64_t kTickMs = 1000;
+// The model's clock is the capture's: microseconds since the epoch.
+constexpr std::int64_t kTickUs = 1'000'000;
 // Beyond this many ticks in a gap of the capture, the clock jumps: nothing
 // more can happen in a silence than every router going silent.
 constexpr int kMostTicksInAGap = 3600;
@@ -21,7 +22,7 @@ constexpr const char* kNoInterface = "-";
 int RunRead(const std::string& path, OutputSink& out, bool hellos,
             const std::vector<ExpectedGroup>& expected, std::ostream& err) {
   standora::GroupModel model;
-  EventFeed feed(model, out, [](std::int64_t ms) { return ms; });
+  EventFeed feed(model, out, [](std::int64_t us) { return us / 1000; });
   standora::DecodedPacket packet;
   std::int64_t nextTick = -1;
   std::int64_t last = 0;
@@ -32,16 +33,16 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
     while (nextTick >= 0 && nextTick <= t && ticks++ < kMostTicksInAGap) {
       model.Tick(nextTick);
       feed.Flush();
-      nextTick += kTickMs;
+      nextTick += kTickUs;
     }
-    if (nextTick >= 0 && nextTick <= t) nextTick = t + kTickMs;
+    if (nextTick >= 0 && nextTick <= t) nextTick = t + kTickUs;
   };
 
   const std::string error = ReadCapture(
       path,
       [&](std::int64_t t, const standora::FramePayload& d) {
         if (nextTick < 0) {
-          nextTick = t + kTickMs;
+          nextTick = t + kTickUs;
           for (const ExpectedGroup& g : expected) {
             model.Expect(g.key, g.expectation, t);
           }
@@ -51,7 +52,7 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
         standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet);
         if (hellos) {
           for (const standora::HelloRecord& h : packet.hellos) {
-            out.Hello(t, kNoInterface, d.source, h);
+            out.Hello(t / 1000, kNoInterface, d.source, h);
           }
         }
         model.HeardPacket(kNoInterface, d.source, packet, t);
@@ -63,7 +64,7 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
     return 2;
   }
   for (std::size_t i = 0; i < model.GroupCount(); ++i) {
-    out.Group(last, model.GroupAt(i), last);
+    out.Group(last / 1000, model.GroupAt(i), last);
   }
   std::uint64_t malformed = 0;
   std::string reasons;

@@ -163,7 +163,7 @@ void TfrmGroups::Age() {
 void TfrmGroups::ShowFailover() {
   const standora::StandbyGroup* g =
       groups_->GroupAt(tvGroups->selectionModel()->currentIndex());
-  const QString text = FailoverText(g, reception_.NowMs());
+  const QString text = FailoverText(g, reception_.NowUs());
   if (lblFailover->text() != text) lblFailover->setText(text);
 }
 

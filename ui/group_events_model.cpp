@@ -62,7 +62,7 @@ QVariant GroupEventsModel::data(const QModelIndex& index, int role) const {
   if (e == nullptr) return {};
   switch (index.column()) {
     case kTime:
-      return reception_.LocalTime(e->timeMs).toString(
+      return reception_.LocalTime(e->timeUs).toString(
           QStringLiteral("HH:mm:ss.zzz"));
     case kGroup:
       return e->kind == standora::EventKind::InterfaceUp ||

@@ -8,8 +8,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
+std::int64_t SteadyUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
              Clock::now().time_since_epoch())
       .count();
 }
@@ -25,15 +25,15 @@ GroupReception::GroupReception(platform::MulticastSockets* sockets,
   // Routers go silent and problems come with time, heard or not.
   tick_.setInterval(1000);
   connect(&tick_, &QTimer::timeout, this, &GroupReception::Tick);
-  localAtZero_ = QDateTime::currentDateTime().addMSecs(-SteadyMs());
+  localAtZero_ = QDateTime::currentDateTime().addMSecs(-SteadyUs() / 1000);
 }
 
 GroupReception::~GroupReception() { CloseChannels(); }
 
-std::int64_t GroupReception::NowMs() const { return SteadyMs(); }
+std::int64_t GroupReception::NowUs() const { return SteadyUs(); }
 
-QDateTime GroupReception::LocalTime(std::int64_t ms) const {
-  return localAtZero_.addMSecs(ms);
+QDateTime GroupReception::LocalTime(std::int64_t us) const {
+  return localAtZero_.addMSecs(us / 1000);
 }
 
 void GroupReception::Start(const std::string& interfaceAddress) {
@@ -147,7 +147,7 @@ void GroupReception::HeardV1(const std::uint8_t* data, std::size_t length,
   const std::uint64_t before = model_.revision();
   model_.HeardPacket(interfaceKey_,
                      standora::IpAddress::FromNetworkOrder(source), packet_,
-                     NowMs());
+                     NowUs());
   // A router repeating itself changes nothing a view shows but its age,
   // which the view follows by itself.
   if (model_.revision() != before) emit changed();
@@ -155,7 +155,7 @@ void GroupReception::HeardV1(const std::uint8_t* data, std::size_t length,
 
 void GroupReception::Drain(std::size_t channel) {
   const std::string& name = interfaceKey_;
-  const std::int64_t now = NowMs();
+  const std::int64_t now = NowUs();
   const bool wasOpen = listener_->channels()[channel].handle >= 0;
   const std::uint64_t before = model_.revision();
   listener_->Drain(
@@ -174,6 +174,6 @@ void GroupReception::Drain(std::size_t channel) {
 
 void GroupReception::Tick() {
   const std::uint64_t before = model_.revision();
-  model_.Tick(NowMs());
+  model_.Tick(NowUs());
   if (model_.revision() != before) emit changed();
 }

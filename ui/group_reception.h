@@ -48,10 +48,10 @@ class GroupReception : public QObject {
   // Why a channel does not listen, one line each; empty when all do.
   QStringList problems() const;
 
-  // The model's clock: milliseconds of a monotonic clock.
-  std::int64_t NowMs() const;
-  // The local time at the model's `ms`.
-  QDateTime LocalTime(std::int64_t ms) const;
+  // The model's clock: microseconds of a monotonic clock.
+  std::int64_t NowUs() const;
+  // The local time at the model's `us`.
+  QDateTime LocalTime(std::int64_t us) const;
 
   // How many datagrams a channel reads in one go before the event loop
   // gets its turn again.

@@ -95,12 +95,12 @@ QString EventText(const standora::Event& e) {
   return {};
 }
 
-QString FailoverText(const standora::StandbyGroup* g, std::int64_t nowMs) {
+QString FailoverText(const standora::StandbyGroup* g, std::int64_t nowUs) {
   if (g == nullptr) return {};
   if (!g->hasFailover) {
     return QStringLiteral("No change of the active router seen.");
   }
   return QStringLiteral("Last failover %1: %2.")
-      .arg(AgeText(nowMs - g->failoverMs),
+      .arg(AgeText((nowUs - g->failoverUs) / 1000),
            QString::fromStdString(standora::GapWords(g->failoverGapMs)));
 }

@@ -25,4 +25,4 @@ QString GroupText(const standora::GroupKey& key);
 QString EventText(const standora::Event& event);
 // "Last failover 12 s ago: 3 ms without an active router.", or that none
 // was seen; empty without a group.
-QString FailoverText(const standora::StandbyGroup* group, std::int64_t nowMs);
+QString FailoverText(const standora::StandbyGroup* group, std::int64_t nowUs);

@@ -118,7 +118,7 @@ QString GroupsTableModel::Text(const standora::StandbyGroup& g,
     case kAuth:
       return speaker != nullptr ? AuthText(speaker->auth) : QString();
     case kLastHeard:
-      return AgeText(reception_.NowMs() - g.lastHeardMs);
+      return AgeText((reception_.NowUs() - g.lastHeardUs) / 1000);
     case kProblems:
       return QString::fromStdString(standora::ProblemNames(g.problems));
   }

@@ -70,7 +70,7 @@ QVariant RoutersTableModel::data(const QModelIndex& index, int role) const {
     case kAuth:
       return AuthText(r.auth);
     case kLastHeard:
-      return AgeText(reception_.NowMs() - r.lastHeardMs);
+      return AgeText((reception_.NowUs() - r.lastHeardUs) / 1000);
     case kHellos:
       return QString::number(r.hellos);
     case kMissed:

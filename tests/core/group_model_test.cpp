@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <set>
@@ -13,6 +14,14 @@
 namespace {
 
 using namespace standora;
+
+// The model's clock counts microseconds; the tests write milliseconds.
+constexpr std::int64_t operator""_ms(unsigned long long ms) {
+  return static_cast<std::int64_t>(ms) * 1000;
+}
+constexpr std::int64_t operator""_ms(long double ms) {
+  return static_cast<std::int64_t>(ms * 1000 + 0.5L);
+}
 
 IpAddress V4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
   const std::uint8_t w[4] = {a, b, c, d};
@@ -68,8 +77,8 @@ struct Segment {
   // is called whenever three seconds have passed (routers keep talking).
   void Pass(std::int64_t ms, const std::function<void()>& everyHello = {}) {
     for (std::int64_t t = 0; t < ms; t += 1000) {
-      now += 1000;
-      if (everyHello && (now / 1000) % 3 == 0) everyHello();
+      now += 1000_ms;
+      if (everyHello && (now / 1000_ms) % 3 == 0) everyHello();
       model.Tick(now);
     }
   }
@@ -101,7 +110,7 @@ struct Segment {
   }
 
   GroupModel model;
-  std::int64_t now = 1'000'000;
+  std::int64_t now = 1'000'000_ms;
   std::uint64_t seen = 0;
 };
 
@@ -129,10 +138,10 @@ TEST_F(GroupModelTest, RoutersAppearAndTheActiveIsFollowed) {
 TEST_F(GroupModelTest, CoupAndBackEachOneChangeWithoutTwoActive) {
   HealthyPair();
   NewEvents();
-  now += 500;
+  now += 500_ms;
   // B takes over: coup, then A steps down at once with a resign.
   Hear(kB, Hello(RouterState::Active, 120, OpCode::Coup));
-  now += 20;
+  now += 20_ms;
   Hear(kA, Hello(RouterState::Speak, 110, OpCode::Resign));
   EXPECT_EQ(NewEvents(), (Lines{"state-changed 10.0.0.3 standby->active",
                                 "active-changed 10.0.0.2->10.0.0.3 coup",
@@ -148,17 +157,17 @@ TEST_F(GroupModelTest, CoupAndBackEachOneChangeWithoutTwoActive) {
   EXPECT_EQ(Group().activeChanges, 1u);
 }
 
-TEST_F(GroupModelTest, ResignLeavesNoActiveUntilTheStandbyTakesOver) {
+TEST_F(GroupModelTest, ResignLeavesNoActiveAndTheStandbyTakesOverInOneChange) {
   HealthyPair();
   NewEvents();
-  now += 100;
+  now += 100_ms;
   Hear(kA, Hello(RouterState::Active, 110, OpCode::Resign));
-  EXPECT_EQ(NewEvents(), Lines{"active-changed 10.0.0.2->none resign"});
-  EXPECT_EQ(Group().Active(), nullptr);
-  now += 100;
+  EXPECT_EQ(NewEvents(), Lines{}) << "a hand-over is told when it is done";
+  EXPECT_EQ(Group().Active(), nullptr) << "but the group shows none now";
+  now += 100_ms;
   Hear(kB, Hello(RouterState::Active, 100));
   EXPECT_EQ(NewEvents(), (Lines{"state-changed 10.0.0.3 standby->active",
-                                "active-changed none->10.0.0.3"}));
+                                "active-changed 10.0.0.2->10.0.0.3 resign"}));
   EXPECT_EQ(Group().activeChanges, 1u) << "one failover, through a gap";
   // The same router back after a gap is no failover.
   Hear(kB, Hello(RouterState::Active, 100, OpCode::Resign));
@@ -173,13 +182,13 @@ TEST_F(GroupModelTest, SilentActiveIsDroppedAfterItsHoldTime) {
   Pass(10'000, [this] { Hear(kB, Hello(RouterState::Standby, 100)); });
   EXPECT_EQ(NewEvents(), Lines{}) << "not yet: silent for exactly its hold";
   Pass(1000);
-  EXPECT_EQ(NewEvents(), (Lines{"router-silent 10.0.0.2 active",
-                                "active-changed 10.0.0.2->none silent"}));
+  EXPECT_EQ(NewEvents(), Lines{"router-silent 10.0.0.2 active"});
   EXPECT_EQ(Group().routers.size(), 1u);
-  // B takes over as the protocol has it.
+  EXPECT_EQ(Group().Active(), nullptr);
+  // B takes over as the protocol has it: one change from A.
   Hear(kB, Hello(RouterState::Active, 100));
   EXPECT_EQ(NewEvents(), (Lines{"state-changed 10.0.0.3 standby->active",
-                                "active-changed none->10.0.0.3"}));
+                                "active-changed 10.0.0.2->10.0.0.3 silent"}));
 }
 
 TEST_F(GroupModelTest, EachRouterExpiresByItsOwnHoldTime) {
@@ -206,9 +215,11 @@ TEST_F(GroupModelTest, AForgedHoldTimeOfWeeksKeepsARouterNoLongerThan255s) {
   Pass(255'000);
   EXPECT_EQ(NewEvents(), Lines{}) << "held for the longest hold time there is";
   Pass(1000);
-  EXPECT_EQ(NewEvents(), (Lines{"router-silent 10.0.0.4 active",
-                                "active-changed 10.0.0.4->none silent"}));
+  EXPECT_EQ(NewEvents(), Lines{"router-silent 10.0.0.4 active"});
   EXPECT_TRUE(Group().routers.empty());
+  // Nobody takes over within its hello time: the group has none.
+  Pass(4000);
+  EXPECT_EQ(NewEvents(), Lines{"active-changed 10.0.0.4->none silent"});
 }
 
 TEST_F(GroupModelTest, VersionTwoRoutersAreKeyedByIdentifierToo) {
@@ -363,7 +374,7 @@ std::vector<ProblemCase> ProblemCases() {
          t.HealthyPair();
          // Three changes of router within a minute, by coups.
          for (int i = 0; i < 3; ++i) {
-           t.now += 20'000;
+           t.now += 20'000_ms;
            const bool bTakes = i % 2 == 0;
            t.Hear(bTakes ? kB : kA,
                   Hello(RouterState::Active, 120, OpCode::Coup));
@@ -530,7 +541,7 @@ std::int64_t Flood(GroupModel& model, int count, int interfaces,
     h.auth = {static_cast<AuthKind>(pick(3)), pick(2) ? "cisco" : "x",
               static_cast<std::uint32_t>(pick(3))};
     const IpAddress source = V4(10, 1, 0, static_cast<std::uint8_t>(pick(40)));
-    now += pick(50);
+    now += pick(50) * 1_ms;
     model.Heard(names[pick(interfaces)], source, h, now);
     if (i % 100 == 0) model.Tick(now);
   }
@@ -559,7 +570,7 @@ TEST(GroupModelBounds, GroupsAndRoutersInAllStayWithinTheirBounds) {
   EXPECT_LE(RouterCount(model), limits.maxAllRouters);
   EXPECT_GE(RouterCount(model), limits.maxAllRouters - 2);
   // All fall silent and are dropped: the room is there again.
-  now += 60'000;
+  now += 60'000_ms;
   model.Tick(now);
   EXPECT_EQ(RouterCount(model), 0u);
   Flood(model, 5'000, 3, now);
@@ -611,13 +622,13 @@ TEST(GroupModelBounds, DefaultsHoldSixteenRoutersAndDropTheStalest) {
 TEST(GroupModelReplay, SameInputGivesTheSameEvents) {
   auto run = [] {
     GroupModel m;
-    std::int64_t t = 5000;
+    std::int64_t t = 5000_ms;
     m.Heard("eth0", kA, Hello(RouterState::Active, 1), t);
-    m.Heard("eth0", kB, Hello(RouterState::Active, 1), t += 100);
-    for (int i = 0; i < 20; ++i) m.Tick(t += 1000);
+    m.Heard("eth0", kB, Hello(RouterState::Active, 1), t += 100_ms);
+    for (int i = 0; i < 20; ++i) m.Tick(t += 1000_ms);
     std::vector<std::string> lines;
     for (const Event& e : m.events()) {
-      lines.push_back(std::to_string(e.timeMs) + " " + Line(e));
+      lines.push_back(std::to_string(e.timeUs) + " " + Line(e));
     }
     return lines;
   };
@@ -628,55 +639,75 @@ TEST(GroupModelReplay, SameInputGivesTheSameEvents) {
 
 }  // namespace
 
-// Failovers measured from the hellos' own times: from the last message in
-// state active of the router that was active to the first one of the new.
+// Failovers as the routers tell them: one change from the old active
+// router to the new one, with how long the group had none by the messages'
+// own times.
 struct GapCase {
   const char* name;
   // Messages after A (active at 110) and B (standby at 100) have talked
   // for half a minute: time since then, router, state, opcode; the model
-  // ticks before and after each.
+  // ticks before and after each. C (priority 255) is heard first here.
   struct Step {
-    std::int64_t ms;
+    std::int64_t us;
     char router;  // 'A', 'B' or 'C'
     RouterState state;
     OpCode op;
   };
   std::vector<Step> steps;
-  std::string change;  // the last active-changed event
-  bool hasGap;
-  double gapMs;
-  bool newRouter;
+  // Every change of the active router after the half minute, as
+  // "from->to how [gap in ms] [new]".
+  std::vector<std::string> changes;
 };
 
 void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
 
+std::string Change(const Event& e) {
+  std::string s = (e.from.empty() ? std::string("none") : e.from) + "->" +
+                  (e.to.empty() ? std::string("none") : e.to) + " " +
+                  (e.how == How::Unknown ? "?" : HowName(e.how));
+  if (e.hasGap) {
+    char gap[32];
+    std::snprintf(gap, sizeof gap, " %g", e.gapMs);
+    s += gap;
+  }
+  if (e.newRouter) s += " new";
+  return s;
+}
+
 class FailoverGap : public ::testing::TestWithParam<GapCase>, public Segment {};
 
-TEST_P(FailoverGap, IsMeasuredFromTheWire) {
+TEST_P(FailoverGap, IsOneChangeTimedFromTheWire) {
   const GapCase& c = GetParam();
   HealthyPair();
   Pass(30'000, [this] { PairTalks(); });
+  const std::uint64_t setUp = model.nextSequence();
   const std::int64_t start = now;
   for (const GapCase::Step& s : c.steps) {
-    now = start + s.ms;
+    now = start + s.us;
     model.Tick(now);
     const IpAddress& who = s.router == 'A' ? kA : s.router == 'B' ? kB : kC;
     const std::uint32_t priority = s.router == 'A' ? 110 : s.router == 'B' ? 100 : 255;
     Hear(who, Hello(s.state, priority, s.op));
     model.Tick(now);
   }
+  std::vector<std::string> changes;
   const Event* last = nullptr;
+  std::uint64_t timed = 0;
   for (const Event& e : model.events()) {
-    if (e.kind == EventKind::ActiveChanged) last = &e;
+    if (e.kind != EventKind::ActiveChanged || e.sequence < setUp) continue;
+    changes.push_back(Change(e));
+    if (e.hasGap) {
+      last = &e;
+      ++timed;
+    }
   }
-  ASSERT_NE(last, nullptr);
-  EXPECT_EQ(Line(*last), c.change);
-  EXPECT_EQ(last->hasGap, c.hasGap);
-  EXPECT_DOUBLE_EQ(last->gapMs, c.hasGap ? c.gapMs : 0);
-  EXPECT_EQ(last->newRouter, c.newRouter);
-  EXPECT_EQ(Group().hasFailover, c.hasGap);
-  EXPECT_DOUBLE_EQ(Group().failoverGapMs, c.hasGap ? c.gapMs : 0);
-  EXPECT_EQ(Group().gaps.count, c.hasGap ? 1u : 0u);
+  EXPECT_EQ(changes, c.changes);
+  // The group keeps the last failover's gap and counts each one.
+  EXPECT_EQ(Group().gaps.count, timed);
+  EXPECT_EQ(Group().hasFailover, last != nullptr);
+  if (last != nullptr) {
+    EXPECT_DOUBLE_EQ(Group().failoverGapMs, last->gapMs);
+  }
 }
 
 using S = RouterState;
@@ -684,54 +715,121 @@ using O = OpCode;
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailoverGap,
     ::testing::Values(
-        GapCase{"FirstActiveHasNone", {}, "active-changed none->10.0.0.2",
-                false, 0, false},
-        // A falls silent after its hello at 3 s; B hears nothing for its
-        // hold time (10 s) and takes over at 13.004 s; the tick drops A
-        // after that.
+        GapCase{"NoChangeNoEvent", {}, {}},
+        // A preemption as three real routers sent it: the last active
+        // hello, a coup from listen, the old one's hello in speak, the new
+        // one's first hello in active. The group had none for 4.6 ms.
+        GapCase{"CoupFromListenAsCaptured",
+                {{0_ms, 'A', S::Active, O::Hello},
+                 {20.6_ms, 'C', S::Listen, O::Coup},
+                 {32.0_ms, 'A', S::Speak, O::Hello},
+                 {36.6_ms, 'C', S::Active, O::Hello}},
+                {"10.0.0.2->10.0.0.4 coup 4.6 new"}},
+        GapCase{"CoupFromStandby",
+                {{1000_ms, 'B', S::Standby, O::Coup},
+                 {1001.2_ms, 'A', S::Speak, O::Hello},
+                 {1003.5_ms, 'B', S::Active, O::Hello}},
+                {"10.0.0.2->10.0.0.3 coup 2.3"}},
         // A falls silent after its hello at 3 s; B hears nothing for its
         // hold time (10 s) and takes over at 13 s; the tick at 14 s drops A.
         GapCase{"SilentFailure",
-                {{3000, 'A', S::Active, O::Hello},
-                 {3000, 'B', S::Standby, O::Hello},
-                 {6000, 'B', S::Standby, O::Hello},
-                 {9000, 'B', S::Standby, O::Hello},
-                 {12000, 'B', S::Standby, O::Hello},
-                 {13000, 'B', S::Active, O::Hello},
-                 {14000, 'B', S::Active, O::Hello}},
-                "active-changed 10.0.0.2->10.0.0.3 silent", true, 10000, false},
+                {{3000_ms, 'A', S::Active, O::Hello},
+                 {3000_ms, 'B', S::Standby, O::Hello},
+                 {6000_ms, 'B', S::Standby, O::Hello},
+                 {9000_ms, 'B', S::Standby, O::Hello},
+                 {12000_ms, 'B', S::Standby, O::Hello},
+                 {13000_ms, 'B', S::Active, O::Hello},
+                 {14000_ms, 'B', S::Active, O::Hello}},
+                {"10.0.0.2->10.0.0.3 silent 10000"}},
+        // The same, but a tick drops A before B says active: still one
+        // change, B being the standby that takes over within a hello time.
+        GapCase{"SilentFailureDroppedFirst",
+                {{3000_ms, 'A', S::Active, O::Hello},
+                 {3000_ms, 'B', S::Standby, O::Hello},
+                 {6000_ms, 'B', S::Standby, O::Hello},
+                 {9000_ms, 'B', S::Standby, O::Hello},
+                 {12000_ms, 'B', S::Standby, O::Hello},
+                 {14000_ms, 'B', S::Standby, O::Hello},
+                 {15000_ms, 'B', S::Active, O::Hello}},
+                {"10.0.0.2->10.0.0.3 silent 12000"}},
         GapCase{"Resign",
-                {{3000, 'A', S::Active, O::Resign},
-                 {3003, 'B', S::Active, O::Hello}},
-                "active-changed none->10.0.0.3", true, 3, false},
+                {{3000_ms, 'A', S::Active, O::Resign},
+                 {3003_ms, 'B', S::Active, O::Hello}},
+                {"10.0.0.2->10.0.0.3 resign 3"}},
+        // Stepping down without a resign: its hello in another state.
+        GapCase{"StateChangeWithoutResign",
+                {{3000_ms, 'A', S::Speak, O::Hello},
+                 {3004.5_ms, 'B', S::Active, O::Hello}},
+                {"10.0.0.2->10.0.0.3 resign 4.5"}},
+        // C was never heard before its coup in state active; A was heard as
+        // active 2 ms before: the group was never without one.
+        GapCase{"CoupInStateActiveByANewRouter",
+                {{3000_ms, 'A', S::Active, O::Hello},
+                 {3002_ms, 'C', S::Active, O::Coup}},
+                {"10.0.0.2->10.0.0.4 coup 0 new"}},
         // B says active from 100 ms while A still does; its coup at 200 ms
-        // takes over from A, active until then: they overlapped by 100 ms.
+        // takes over from A, active all along.
         GapCase{"CoupAfterOverlap",
-                {{100, 'B', S::Active, O::Hello},
-                 {150, 'A', S::Active, O::Hello},
-                 {200, 'B', S::Active, O::Coup}},
-                "active-changed 10.0.0.2->10.0.0.3 coup", true, -100, false},
-        // C was never heard before its coup at priority 255; A was active
-        // until the coup, so the group had no time without one.
-        GapCase{"CoupByANewRouter",
-                {{3000, 'A', S::Active, O::Hello},
-                 {3002, 'C', S::Active, O::Coup}},
-                "active-changed 10.0.0.2->10.0.0.4 coup", true, 0, true},
-        // A coup after the active one resigned: from its resign.
+                {{100_ms, 'B', S::Active, O::Hello},
+                 {150_ms, 'A', S::Active, O::Hello},
+                 {200_ms, 'B', S::Active, O::Coup}},
+                {"10.0.0.2->10.0.0.3 coup 0"}},
         GapCase{"CoupAfterAResign",
-                {{3000, 'A', S::Active, O::Resign},
-                 {3040, 'B', S::Active, O::Coup}},
-                "active-changed none->10.0.0.3 coup", true, 40, false},
-        // The active one dropped as silent still gives the gap's start.
-        GapCase{"TakeOverAfterTheActiveWasDropped",
-                {{3000, 'A', S::Active, O::Hello},
-                 {3000, 'B', S::Standby, O::Hello},
-                 {6000, 'B', S::Standby, O::Hello},
-                 {9000, 'B', S::Standby, O::Hello},
-                 {12000, 'B', S::Standby, O::Hello},
-                 {14000, 'B', S::Standby, O::Hello},
-                 {15000, 'B', S::Active, O::Hello}},
-                "active-changed none->10.0.0.3", true, 12000, false}),
+                {{3000_ms, 'A', S::Active, O::Resign},
+                 {3040_ms, 'B', S::Active, O::Coup}},
+                {"10.0.0.2->10.0.0.3 coup 40"}},
+        // A steps down after B began to say active: no time without one.
+        GapCase{"StoppedAfterTheNewOneStarted",
+                {{100_ms, 'B', S::Active, O::Hello},
+                 {200_ms, 'A', S::Speak, O::Hello}},
+                {"10.0.0.2->10.0.0.3 resign 0"}},
+        // Two routers saying active, neither stepping down, no coup: a
+        // problem, not a stream of failovers.
+        GapCase{"TwoActiveIsNoChange",
+                {{100_ms, 'B', S::Active, O::Hello},
+                 {3000_ms, 'A', S::Active, O::Hello},
+                 {3100_ms, 'B', S::Active, O::Hello},
+                 {6000_ms, 'A', S::Active, O::Hello},
+                 {6100_ms, 'B', S::Active, O::Hello}},
+                {}},
+        // A coup long before a router became active is not how it did.
+        GapCase{"AnOldCoupDoesNotCount",
+                {{1000_ms, 'B', S::Standby, O::Coup},
+                 {3000_ms, 'A', S::Active, O::Hello},
+                 {3000_ms, 'B', S::Standby, O::Hello},
+                 {6000_ms, 'A', S::Active, O::Hello},
+                 {6000_ms, 'B', S::Standby, O::Hello},
+                 {9000_ms, 'A', S::Active, O::Hello},
+                 {9000_ms, 'B', S::Standby, O::Hello},
+                 {12000_ms, 'A', S::Active, O::Resign},
+                 {12001_ms, 'B', S::Active, O::Hello}},
+                {"10.0.0.2->10.0.0.3 resign 1"}},
+        // The same router active again before any other: no change.
+        GapCase{"SameRouterBackAfterAResign",
+                {{3000_ms, 'A', S::Active, O::Resign},
+                 {3500_ms, 'A', S::Active, O::Hello}},
+                {}},
+        // Nobody takes over within A's hold time after its resign: the
+        // group really had no active router, and says so.
+        GapCase{"ResignAndNobodyTakesOver",
+                {{3000_ms, 'A', S::Active, O::Resign},
+                 {3000_ms, 'B', S::Standby, O::Hello},
+                 {6000_ms, 'B', S::Standby, O::Hello},
+                 {9000_ms, 'B', S::Standby, O::Hello},
+                 {12000_ms, 'B', S::Standby, O::Hello},
+                 {15000_ms, 'B', S::Standby, O::Hello},
+                 {16000_ms, 'B', S::Active, O::Hello}},
+                {"10.0.0.2->none resign", "none->10.0.0.3 resign 13000"}},
+        GapCase{"SilentAndNobodyTakesOver",
+                {{3000_ms, 'A', S::Active, O::Hello},
+                 {3000_ms, 'B', S::Standby, O::Hello},
+                 {6000_ms, 'B', S::Standby, O::Hello},
+                 {9000_ms, 'B', S::Standby, O::Hello},
+                 {12000_ms, 'B', S::Standby, O::Hello},
+                 {15000_ms, 'B', S::Standby, O::Hello},
+                 {18000_ms, 'B', S::Standby, O::Hello},
+                 {21000_ms, 'B', S::Active, O::Hello}},
+                {"10.0.0.2->none silent", "none->10.0.0.3 silent 18000"}}),
     [](const ::testing::TestParamInfo<GapCase>& i) { return i.param.name; });
 
 // Hellos missed: the time between two messages of a router against the
@@ -757,7 +855,7 @@ TEST_P(MissedHellos, AreCountedPerRouter) {
   h.holdMs = c.holdMs;
   Hear(kA, h);
   for (std::int64_t gap : c.gaps) {
-    now += gap;
+    now += gap * 1_ms;
     model.Tick(now);
     Hear(kA, h);
   }
@@ -784,7 +882,7 @@ TEST_F(GroupModelTest, HelloLossIsRaisedWithinTenMinutesAndClearsAfter) {
   // A misses one hello, twice, five minutes apart: two within ten minutes.
   for (int round = 0; round < 2; ++round) {
     Pass(300'000, [this] { PairTalks(); });
-    now += 6000;
+    now += 6000_ms;
     PairTalks();
   }
   model.Tick(now);
@@ -792,7 +890,7 @@ TEST_F(GroupModelTest, HelloLossIsRaisedWithinTenMinutesAndClearsAfter) {
   NewEvents();
   // A third, within ten minutes of the first.
   Pass(60'000, [this] { PairTalks(); });
-  now += 6000;
+  now += 6000_ms;
   PairTalks();
   EXPECT_EQ(NewEvents(), Lines{"problem hello-loss"});
   EXPECT_NE(Group().problemDetail[static_cast<int>(Problem::HelloLoss)].find(

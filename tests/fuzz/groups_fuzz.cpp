@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange<int>(0, 6)) {
       case 0:
-        now += in.ConsumeIntegralInRange<std::int64_t>(0, 20'000);
+        now += in.ConsumeIntegralInRange<std::int64_t>(0, 20'000'000);  // µs
         model.Tick(now);
         break;
       case 1:
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         const std::uint8_t last = in.ConsumeIntegral<std::uint8_t>();
         const std::uint8_t wire[4] = {10, 0, 0,
                                       static_cast<std::uint8_t>(last % 8)};
-        now += in.ConsumeIntegralInRange<std::int64_t>(0, 3000);
+        now += in.ConsumeIntegralInRange<std::int64_t>(0, 3'000'000);
         model.HeardPacket(interfaces[last & 1], IpAddress::V4(wire), packet,
                           now);
         break;

@@ -1,6 +1,9 @@
 """standora-probe --read on failovers as a capture holds them (scapy writes
 the captures, the probe reads them as a user would): a silent failure, a
-coup by a router nobody knew at priority 255, a router that skips hellos;
+coup by a router nobody knew at priority 255, a preemption as real routers
+send it (a coup from listen, the old router's hello in speak, the new one's
+first active hello), a coup from standby, a resign, two routers saying
+active at once, a router that skips hellos;
 then the healthy network's capture as a baseline (--expect) against which
 the coup raises unknown-router and unexpected-active; and baselines that
 are unfit, each ending the probe with status 2 before it prints anything.
@@ -8,12 +11,14 @@ Usage: probe_failover_test.py STANDORA_PROBE. Exits 77 (skipped) without
 scapy."""
 import json
 import os
+from decimal import Decimal
 import subprocess
 import sys
 import tempfile
 
 FAILED = []
-T0 = 1797083541.0
+# Frame times as decimals, so the capture holds them to the microsecond.
+T0 = Decimal(1797083541)
 
 
 def check(what, actual, expected):
@@ -50,7 +55,7 @@ def main():
              / HSRP(opcode=opcode, state=state, priority=prio, group=group,
                     hellotime=3, holdtime=10, virtualIP=f"10.0.{group}.1",
                     auth=b"s3cret\0\0"))
-        f.time = T0 + t
+        f.time = T0 + Decimal(str(t))
         return f
 
     ACTIVE, STANDBY, SPEAK = 16, 8, 4
@@ -107,6 +112,51 @@ def main():
             if "10.0.2.2 -> 10.0.2.66" in l],
             ["- v1 ipv4 group 2: active 10.0.2.2 -> 10.0.2.66 (coup), 0 ms "
              "without an active router, a new router"])
+
+        # One change each, timed from the messages the routers sent: the
+        # old router's message in another state (or its resign) to the new
+        # one's first in state active.
+        A, B, N = "10.0.4.30", "10.0.4.20", "10.0.4.10"
+        cases = {
+            # The preemption in the order three real routers sent it.
+            "preemption as routers send it": [
+                hello(37.0549, A, 4, ACTIVE, 110),
+                hello(37.0755, N, 4, 2, 200, COUP),  # from listen
+                hello(37.0869, A, 4, SPEAK, 110),
+                hello(37.0915, N, 4, ACTIVE, 200)],
+            "coup from standby": [
+                hello(37.5, B, 4, STANDBY, 100, COUP),
+                hello(37.5012, A, 4, SPEAK, 110),
+                hello(37.5035, B, 4, ACTIVE, 100)],
+            "resign": [
+                hello(37.5, A, 4, ACTIVE, 110, RESIGN),
+                hello(37.503, B, 4, ACTIVE, 100)],
+            "two active, neither steps down": [
+                hello(s, B, 4, ACTIVE, 100) for s in (37.5, 39.5, 42.5)]
+            + [hello(s, A, 4, ACTIVE, 110) for s in (39, 42)],
+        }
+        expected = {
+            "preemption as routers send it": (N, "coup", 4.6, True),
+            "coup from standby": (B, "coup", 2.3, False),
+            "resign": (B, "resign", 3, False),
+            "two active, neither steps down": None,
+        }
+        for name, frames in cases.items():
+            code, out, err = run(probe, "--read", capture(
+                "case.pcap", healthy(4, 36, A, B) + frames), "--json")
+            lines = lines_of(out)
+            changes = [(l["from"], l["to"], l["how"], l["gap_ms"],
+                        l["new_router"]) for l in lines
+                       if l["type"] == "event"
+                       and l["event"] == "active-changed"]
+            first = (None, A, None, None, False)
+            want = [first] if expected[name] is None else [
+                first, (A, *expected[name])]
+            check(f"{name}: one change, timed from the wire", changes, want)
+        check("two active, neither steps down: a problem",
+              [l["problem"] for l in lines
+               if l["type"] == "event" and l["event"] == "problem"],
+              ["two-active"])
 
         # Group 3: the active router skips a hello three times.
         skips = [hello(s, "10.0.3.2", 3, ACTIVE, 110)

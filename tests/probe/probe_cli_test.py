@@ -84,13 +84,37 @@ def main():
            / HSRP(state=16, priority=1, group=9, virtualIP="10.0.0.9"))
     frames.append((t0 + 2.5, Ether(bytes(cut)[:40])))
 
+    # Text authentication of every awkward kind, byte for byte: quotes,
+    # backslashes, control bytes, bytes above 127, a full eight.
+    hostile = []
+    for i, text in enumerate([b'a"\\\x01\x1f\x7f\xe4\xff', b"\t\n\r\x08\x0c/<>\0",
+                              bytes(range(0x80, 0x88)), b"\0" * 8]):
+        hostile.append((t0 + 3 + i / 1000, Ether(dst="01:00:5e:00:00:02")
+                        / IP(src=f"10.0.7.{i + 2}", dst="224.0.0.2", ttl=1)
+                        / UDP(sport=1985, dport=1985)
+                        / HSRP(state=16 >> i, priority=200 + i, group=7,
+                               virtualIP="10.0.7.1", auth=text.ljust(8, b"\0"))))
+
     with tempfile.TemporaryDirectory() as d:
-        capture = os.path.join(d, "hsrp.pcapng")
-        w = PcapNgWriter(capture)
-        for t, f in frames:
-            f.time = t
-            w.write(f)
-        w.close()
+        def write(name, timed):
+            path = os.path.join(d, name)
+            w = PcapNgWriter(path)
+            for t, f in timed:
+                f.time = t
+                w.write(f)
+            w.close()
+            return path
+        capture = write("hsrp.pcapng", frames)
+
+        # Every line exactly as the probe has always written it.
+        here = os.path.dirname(os.path.abspath(__file__))
+        for path, golden in ((capture, "forms.jsonl"),
+                             (write("hostile.pcapng", hostile),
+                              "hostile.jsonl")):
+            r = subprocess.run([probe, "--read", path, "--json", "--hellos"],
+                               capture_output=True, timeout=60)
+            with open(os.path.join(here, "data", golden), "rb") as f:
+                check(f"{golden}: byte for byte", r.stdout, f.read())
 
         r = subprocess.run([probe, "--read", capture, "--json", "--hellos"],
                            capture_output=True, text=True, timeout=60)

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""standora-probe's figures: --read of a capture of 1,000,000 hellos beside
-tcpdump -nn -v -r printing the same file (medians of 5, wall-clock seconds,
-side by side in one run), and the resident memory of the decoder and group
-model under 10,000,000 hostile datagrams (bench/probe_memory).
+"""standora-probe's figures: --read of a capture of 1,000,000 hellos, in
+each of its outputs (events only as JSON, hellos as text, hellos as JSON),
+beside a bare libpcap loop over the file (bench/pcap_loop) and tcpdump -nn
+-v -r printing it: medians of 5 wall-clock seconds, all in one run, with
+the ratios the probe is held to; user-space instructions per hello under
+callgrind (100,000 hellos); and the resident memory of the decoder and
+group model under 10,000,000 hostile datagrams (bench/probe_memory).
 Usage: probe_bench.py BUILD_DIR."""
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -19,23 +23,65 @@ def timed(cmd):
     return time.monotonic() - start
 
 
+def instructions(cmd):
+    """User-space instructions of `cmd` under callgrind."""
+    with tempfile.TemporaryDirectory() as d:
+        out = os.path.join(d, "cg.out")
+        r = subprocess.run(["valgrind", "--tool=callgrind",
+                            f"--callgrind-out-file={out}", *cmd],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           text=True, check=True)
+        m = re.search(r"Collected : (\d+)", r.stderr)
+        return int(m.group(1))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     probe = os.path.join(build, "probe", "standora-probe")
+    make = os.path.join(build, "bench", "make_capture")
+    loop = os.path.join(build, "bench", "pcap_loop")
     with tempfile.TemporaryDirectory() as d:
         capture = os.path.join(d, "hellos.pcap")
-        subprocess.run([os.path.join(build, "bench", "make_capture"), capture,
-                        "1000000"], check=True)
-        probe_s, tcpdump_s = [], []
-        for _ in range(5):
-            probe_s.append(timed([probe, "--read", capture, "--json"]))
-            tcpdump_s.append(timed(["tcpdump", "-nn", "-v", "-r", capture]))
-        p, t = statistics.median(probe_s), statistics.median(tcpdump_s)
+        small = os.path.join(d, "small.pcap")
+        subprocess.run([make, capture, "1000000"], check=True)
+        subprocess.run([make, small, "100000"], check=True)
+        runs = {
+            "bare libpcap loop (bench/pcap_loop)": [loop, capture],
+            "standora-probe --read --json (events only)":
+                [probe, "--read", capture, "--json"],
+            "standora-probe --read --hellos (text)":
+                [probe, "--read", capture, "--hellos"],
+            "standora-probe --read --hellos --json":
+                [probe, "--read", capture, "--hellos", "--json"],
+            "tcpdump -nn -v -r": ["tcpdump", "-nn", "-v", "-r", capture],
+        }
+        seconds = {name: [] for name in runs}
+        for _ in range(5):  # interleaved, so that a slow spell hits all
+            for name, cmd in runs.items():
+                seconds[name].append(timed(cmd))
+        med = {name: statistics.median(s) for name, s in seconds.items()}
+        names = list(runs)
         print("| --read of 1,000,000 hellos | seconds (median of 5) |")
         print("|---|---|")
-        print(f"| standora-probe --read --json | {p:.2f} |")
-        print(f"| tcpdump -nn -v -r | {t:.2f} |")
-        print(f"| ratio (tcpdump / probe) | {t / p:.1f} |")
+        for name in names:
+            print(f"| {name} | {med[name]:.2f} |")
+        print(f"| events only / bare loop (at most 4) | "
+              f"{med[names[1]] / med[names[0]]:.1f} |")
+        print(f"| tcpdump / hellos as JSON (at least 1) | "
+              f"{med[names[4]] / med[names[3]]:.1f} |")
+        print(f"| tcpdump / hellos as text | "
+              f"{med[names[4]] / med[names[2]]:.1f} |")
+        print()
+        base = instructions([loop, small])
+        print("| --read of 100,000 hellos under callgrind | instructions "
+              "per hello | beyond the bare loop |")
+        print("|---|---|---|")
+        print(f"| bare libpcap loop | {base / 1e5:,.0f} | |")
+        for name, args in (("events only", ["--json"]),
+                           ("hellos as text", ["--hellos"]),
+                           ("hellos as JSON", ["--hellos", "--json"])):
+            n = instructions([probe, "--read", small, *args])
+            print(f"| {name} | {n / 1e5:,.0f} | {(n - base) / 1e5:,.0f} |")
     print()
     out = subprocess.run([os.path.join(build, "bench", "probe_memory"),
                           "10000000"], capture_output=True, text=True,

@@ -45,14 +45,18 @@ const char* AuthKindName(AuthKind kind) {
 }
 
 std::string IdentifierText(const Identifier& identifier) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
+  AppendIdentifierText(out, identifier);
+  return out;
+}
+
+void AppendIdentifierText(std::string& out, const Identifier& identifier) {
+  static constexpr char kDigits[] = "0123456789abcdef";
   for (std::size_t i = 0; i < identifier.size(); ++i) {
     if (i != 0) out.push_back(':');
     out.push_back(kDigits[identifier[i] >> 4]);
     out.push_back(kDigits[identifier[i] & 0xF]);
   }
-  return out;
 }
 
 }  // namespace standora

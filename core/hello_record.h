@@ -70,5 +70,6 @@ const char* AuthKindName(AuthKind kind);
 
 // "aa:bb:cc:dd:ee:ff".
 std::string IdentifierText(const Identifier& identifier);
+void AppendIdentifierText(std::string& out, const Identifier& identifier);
 
 }  // namespace standora

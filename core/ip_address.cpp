@@ -8,7 +8,10 @@ namespace {
 void AppendDotted(std::string& out, const std::uint8_t* four) {
   for (int i = 0; i < 4; ++i) {
     if (i != 0) out.push_back('.');
-    out += std::to_string(four[i]);
+    const unsigned v = four[i];
+    if (v >= 100) out.push_back(static_cast<char>('0' + v / 100));
+    if (v >= 10) out.push_back(static_cast<char>('0' + v / 10 % 10));
+    out.push_back(static_cast<char>('0' + v % 10));
   }
 }
 
@@ -55,11 +58,17 @@ bool IpAddress::IsUnspecified() const {
 
 std::string ToText(const IpAddress& address) {
   std::string out;
+  AppendText(out, address);
+  return out;
+}
+
+void AppendText(std::string& out, const IpAddress& address) {
   const std::uint8_t* b = address.bytes.data();
   if (address.family == Family::Ipv4) {
     AppendDotted(out, b);
-    return out;
+    return;
   }
+  const std::size_t begin = out.size();
   unsigned groups[8];
   for (int i = 0; i < 8; ++i) groups[i] = (b[2 * i] << 8) | b[2 * i + 1];
 
@@ -92,10 +101,9 @@ std::string ToText(const IpAddress& address) {
       AppendDotted(out, b + 12);
       break;
     }
-    if (!out.empty() && out.back() != ':') out.push_back(':');
+    if (out.size() != begin && out.back() != ':') out.push_back(':');
     AppendHexGroup(out, groups[i]);
   }
-  return out;
 }
 
 const char* FamilyName(Family family) {

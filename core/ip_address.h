@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace standora {
@@ -23,8 +24,12 @@ struct IpAddress {
   // All bytes zero: a router that has not learnt the address sends this.
   bool IsUnspecified() const;
 
+  // Compared as two words: routers are looked up by address per hello.
   bool operator==(const IpAddress& o) const {
-    return family == o.family && bytes == o.bytes;
+    std::uint64_t a[2], b[2];
+    std::memcpy(a, bytes.data(), sizeof a);
+    std::memcpy(b, o.bytes.data(), sizeof b);
+    return family == o.family && a[0] == b[0] && a[1] == b[1];
   }
   bool operator!=(const IpAddress& o) const { return !(*this == o); }
   bool operator<(const IpAddress& o) const {
@@ -37,6 +42,8 @@ struct IpAddress {
 // the first of equals, written "::"; IPv4-mapped addresses end in dotted
 // decimal).
 std::string ToText(const IpAddress& address);
+// The same text, appended to `out`.
+void AppendText(std::string& out, const IpAddress& address);
 
 // "ipv4" or "ipv6".
 const char* FamilyName(Family family);

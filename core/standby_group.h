@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct RouterId {
 
   bool operator==(const RouterId& o) const {
     return source == o.source && hasIdentifier == o.hasIdentifier &&
-           identifier == o.identifier;
+           std::memcmp(identifier.data(), o.identifier.data(),
+                       identifier.size()) == 0;
   }
   bool operator!=(const RouterId& o) const { return !(*this == o); }
 };

@@ -12,6 +12,7 @@ EventFeed::EventFeed(const standora::GroupModel& model, OutputSink& out,
       next_(model.nextSequence()) {}
 
 void EventFeed::Flush() {
+  if (model_.nextSequence() == next_) return;  // nothing new: most reads
   // Events are kept in sequence order: start at the first not yet written
   // rather than walk the whole history after every read.
   const auto& events = model_.events();

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_text.h"
 #include "time_text.h"
 
 namespace probe {
@@ -11,35 +12,21 @@ using nlohmann::json;
 using standora::EventKind;
 using standora::ToText;
 
-// Each byte as the code point of its own number, in UTF-8.
-std::string BytesAsLatin1(const std::string& bytes) {
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-    }
-  }
-  return out;
+// An interface's name as valid UTF-8 whatever bytes it has.
+std::string InterfaceText(std::string_view interface) {
+  std::string text;
+  AppendUtf8(text, interface);
+  return text;
 }
 
 json Head(const char* type, std::int64_t epochMs, std::string_view interface,
           int version, standora::Family family, int group) {
   return json{{"type", type},
               {"time", Rfc3339Utc(epochMs)},
-              {"interface", interface},
+              {"interface", InterfaceText(interface)},
               {"version", version},
               {"family", standora::FamilyName(family)},
               {"group", group}};
-}
-
-json Auth(const standora::Authentication& a) {
-  json o{{"kind", standora::AuthKindName(a.kind)}};
-  if (a.kind == standora::AuthKind::Text) o["text"] = BytesAsLatin1(a.text);
-  if (a.kind == standora::AuthKind::Md5) o["key_id"] = a.keyId;
-  return o;
 }
 
 json OrNull(const std::string& text) {
@@ -48,21 +35,57 @@ json OrNull(const std::string& text) {
 
 }  // namespace
 
+// A hello line is the one written for every datagram: built straight into
+// a buffer that keeps its room, with the keys in the order the other lines
+// have them (sorted), and written in one piece.
 void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
                       const standora::IpAddress& source,
                       const standora::HelloRecord& h) {
-  json o =
-      Head("hello", epochMs, interface, h.version, h.virtualIp.family, h.group);
-  o["source"] = ToText(source);
-  o["state"] = standora::StateName(h.state);
-  o["opcode"] = standora::OpCodeName(h.opcode);
-  o["priority"] = h.priority;
-  o["hello_ms"] = h.helloMs;
-  o["hold_ms"] = h.holdMs;
-  o["virtual_ip"] = ToText(h.virtualIp);
-  o["auth"] = Auth(h.auth);
-  if (h.hasIdentifier) o["identifier"] = standora::IdentifierText(h.identifier);
-  out_ << o.dump() << '\n';
+  std::string& o = line_;
+  o.clear();
+  o += "{\"auth\":{";
+  if (h.auth.kind == standora::AuthKind::Md5) {
+    o += "\"key_id\":";
+    AppendNumber(o, h.auth.keyId);
+    o += ',';
+  }
+  o += "\"kind\":";
+  AppendJsonString(o, standora::AuthKindName(h.auth.kind));
+  if (h.auth.kind == standora::AuthKind::Text) {
+    o += ",\"text\":";
+    AppendLatin1String(o, h.auth.text);
+  }
+  o += "},\"family\":";
+  AppendJsonString(o, standora::FamilyName(h.virtualIp.family));
+  o += ",\"group\":";
+  AppendNumber(o, h.group);
+  o += ",\"hello_ms\":";
+  AppendNumber(o, h.helloMs);
+  o += ",\"hold_ms\":";
+  AppendNumber(o, h.holdMs);
+  if (h.hasIdentifier) {
+    o += ",\"identifier\":\"";
+    standora::AppendIdentifierText(o, h.identifier);
+    o += '"';
+  }
+  o += ",\"interface\":";
+  AppendJsonString(o, interface);
+  o += ",\"opcode\":";
+  AppendJsonString(o, standora::OpCodeName(h.opcode));
+  o += ",\"priority\":";
+  AppendNumber(o, h.priority);
+  o += ",\"source\":\"";
+  standora::AppendText(o, source);
+  o += "\",\"state\":";
+  AppendJsonString(o, standora::StateName(h.state));
+  o += ",\"time\":\"";
+  AppendRfc3339Utc(o, epochMs);
+  o += "\",\"type\":\"hello\",\"version\":";
+  AppendNumber(o, h.version);
+  o += ",\"virtual_ip\":\"";
+  standora::AppendText(o, h.virtualIp);
+  o += "\"}\n";
+  out_.write(o.data(), static_cast<std::streamsize>(o.size()));
 }
 
 void JsonLines::Event(std::int64_t epochMs, const standora::Event& e) {
@@ -70,7 +93,7 @@ void JsonLines::Event(std::int64_t epochMs, const standora::Event& e) {
   if (e.kind == EventKind::InterfaceUp || e.kind == EventKind::InterfaceDown) {
     o = json{{"type", "event"},
              {"time", Rfc3339Utc(epochMs)},
-             {"interface", e.key.interface},
+             {"interface", InterfaceText(e.key.interface)},
              {"version", nullptr},
              {"family", nullptr},
              {"group", nullptr}};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "output_sink.h"
 
@@ -26,6 +27,7 @@ class JsonLines : public OutputSink {
 
  private:
   std::ostream& out_;
+  std::string line_;  // a hello line, built here
 };
 
 }  // namespace probe

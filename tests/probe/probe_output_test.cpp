@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #include "event_feed.h"
@@ -141,6 +143,102 @@ TEST(JsonLines, HelloCarriesEveryKeyAndTheTextByteForByte) {
   EXPECT_EQ(back, raw);
   EXPECT_EQ(out.str().back(), '\n');
   EXPECT_EQ(out.str().find('\n'), out.str().size() - 1) << "one line";
+}
+
+// A hello line as a general JSON builder makes it: every key, sorted, the
+// authentication text's bytes as the characters of their numbers.
+std::string ReferenceHelloLine(std::int64_t epochMs, const std::string& interface,
+                               const standora::IpAddress& source,
+                               const standora::HelloRecord& h) {
+  std::string text;
+  for (const unsigned char b : h.auth.text) {
+    if (b < 0x80) {
+      text.push_back(static_cast<char>(b));
+    } else {
+      text.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  json auth{{"kind", standora::AuthKindName(h.auth.kind)}};
+  if (h.auth.kind == standora::AuthKind::Text) auth["text"] = text;
+  if (h.auth.kind == standora::AuthKind::Md5) auth["key_id"] = h.auth.keyId;
+  json o{{"type", "hello"},
+         {"time", probe::Rfc3339Utc(epochMs)},
+         {"interface", interface},
+         {"version", h.version},
+         {"family", standora::FamilyName(h.virtualIp.family)},
+         {"group", h.group},
+         {"source", standora::ToText(source)},
+         {"state", standora::StateName(h.state)},
+         {"opcode", standora::OpCodeName(h.opcode)},
+         {"priority", h.priority},
+         {"hello_ms", h.helloMs},
+         {"hold_ms", h.holdMs},
+         {"virtual_ip", standora::ToText(h.virtualIp)},
+         {"auth", auth}};
+  if (h.hasIdentifier) o["identifier"] = standora::IdentifierText(h.identifier);
+  return o.dump() + "\n";
+}
+
+// The hello line is written by hand for speed: over random hellos of every
+// form, each line is the general builder's, byte for byte.
+TEST(JsonLines, HelloLinesAreWhatAGeneralBuilderWrites) {
+  std::mt19937_64 rng(2281);
+  auto pick = [&](std::uint64_t n) { return rng() % n; };
+  const std::string interfaces[] = {"eth0", "-", "vlan.20", "br\"x\\y",
+                                    "\xc3\xa4th0", "\x01\x7f", ""};
+  for (int i = 0; i < 20000; ++i) {
+    standora::HelloRecord h;
+    h.version = static_cast<std::uint8_t>(1 + pick(2));
+    h.opcode = static_cast<standora::OpCode>(pick(3));
+    h.state = static_cast<standora::RouterState>(pick(6));
+    h.group = static_cast<std::uint16_t>(pick(4096));
+    h.priority = static_cast<std::uint32_t>(rng());
+    h.helloMs = static_cast<std::uint32_t>(rng());
+    h.holdMs = static_cast<std::uint32_t>(pick(2) ? rng() : pick(10));
+    std::uint8_t wire[16];
+    for (auto& b : wire) b = static_cast<std::uint8_t>(pick(3) ? pick(256) : 0);
+    h.virtualIp = pick(2) ? standora::IpAddress::V4(wire)
+                          : standora::IpAddress::V6(wire);
+    h.hasIdentifier = pick(2) != 0;
+    for (auto& b : h.identifier) b = static_cast<std::uint8_t>(pick(256));
+    h.auth.kind = static_cast<standora::AuthKind>(pick(3));
+    if (h.auth.kind == standora::AuthKind::Text) {
+      for (std::uint64_t n = pick(9); n > 0; --n) {
+        h.auth.text.push_back(static_cast<char>(pick(256)));
+      }
+    }
+    h.auth.keyId = static_cast<std::uint32_t>(rng());
+    std::uint8_t from[16];
+    for (auto& b : from) b = static_cast<std::uint8_t>(pick(256));
+    const auto source = pick(2) ? standora::IpAddress::V4(from)
+                                : standora::IpAddress::V6(from);
+    const std::int64_t ms = static_cast<std::int64_t>(pick(4'000'000'000'000));
+    const std::string& name = interfaces[pick(std::size(interfaces))];
+
+    std::ostringstream out;
+    probe::JsonLines lines(out);
+    lines.Hello(ms, name, source, h);
+    ASSERT_EQ(out.str(), ReferenceHelloLine(ms, name, source, h)) << i;
+  }
+}
+
+// A name that is not UTF-8 (Linux allows any byte but '/' and blanks)
+// still makes valid JSON, each stray byte the character of its number.
+TEST(JsonLines, AnInterfaceNameThatIsNotUtf8IsStillValidJson) {
+  const std::string name("e\xfft\xc3h", 5);
+  const std::uint8_t src[4] = {10, 0, 0, 2};
+  std::ostringstream out;
+  probe::JsonLines lines(out);
+  lines.Hello(0, name, standora::IpAddress::V4(src), TextHello("x"));
+  standora::Event e;
+  e.kind = standora::EventKind::InterfaceUp;
+  e.key.interface = name;
+  lines.Event(0, e);
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_EQ(json::parse(line)["interface"], "e\u00fft\u00c3h") << line;
+  }
 }
 
 TEST(TextLines, AuthenticationBytesAreEscapedNotHidden) {

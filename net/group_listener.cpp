@@ -92,7 +92,8 @@ std::size_t GroupListener::Drain(
         ++notForTheGroup_;
         continue;
       }
-      sink(ChannelDatagram{s.channel, d.data, d.length, d.source});
+      sink(ChannelDatagram{s.channel, d.data, d.length, d.source,
+                           d.arrivalUs});
     }
     read += static_cast<std::size_t>(got);
     if (got < want) break;

@@ -30,6 +30,9 @@ struct ChannelDatagram {
   const std::uint8_t* data;
   std::size_t length;
   IpAddress source;
+  // When the system received it: microseconds since the epoch by the
+  // system clock, 0 when unknown (see ArrivalClock).
+  std::int64_t arrivalUs;
 };
 
 class GroupListener {

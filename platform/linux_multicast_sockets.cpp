@@ -102,6 +102,7 @@ int LinuxMulticastSockets::Open(const GroupEndpoint& endpoint, int& error) {
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_ALL, &off, sizeof off) !=
             0 ||
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_RECVPKTINFO, &on, sizeof on) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0 ||
         ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_JOIN_GROUP, &join, sizeof join) !=
             0) {
@@ -117,6 +118,7 @@ int LinuxMulticastSockets::Open(const GroupEndpoint& endpoint, int& error) {
     join.imr_ifindex = static_cast<int>(endpoint.interfaceIndex);
     if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off) != 0 ||
         ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0 ||
         ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) !=
             0) {
@@ -142,7 +144,8 @@ struct Envelope {
   sockaddr_storage from;
   iovec iov;
   alignas(cmsghdr) char
-      control[CMSG_SPACE(sizeof(in6_pktinfo)) + CMSG_SPACE(sizeof(in_pktinfo))];
+      control[CMSG_SPACE(sizeof(in6_pktinfo)) + CMSG_SPACE(sizeof(in_pktinfo)) +
+              CMSG_SPACE(sizeof(timespec))];
 };
 
 constexpr int kLargestBatch = 64;
@@ -163,6 +166,7 @@ void Take(msghdr& msg, std::size_t n, GroupDatagram& out) {
   out.truncated = (msg.msg_flags & MSG_TRUNC) != 0;
   out.destination = IpAddress();
   out.interfaceIndex = 0;
+  out.arrivalUs = 0;
   const auto& from = *static_cast<const sockaddr_storage*>(msg.msg_name);
   if (from.ss_family == AF_INET6) {
     const auto* s = reinterpret_cast<const sockaddr_in6*>(&from);
@@ -185,6 +189,11 @@ void Take(msghdr& msg, std::size_t n, GroupDatagram& out) {
       std::memcpy(&info, CMSG_DATA(c), sizeof info);
       out.destination = IpAddress::V6(info.ipi6_addr.s6_addr);
       out.interfaceIndex = info.ipi6_ifindex;
+    } else if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+      timespec at;
+      std::memcpy(&at, CMSG_DATA(c), sizeof at);
+      out.arrivalUs = static_cast<std::int64_t>(at.tv_sec) * 1'000'000 +
+                      at.tv_nsec / 1000;
     }
   }
 }

@@ -37,6 +37,9 @@ struct GroupDatagram {
   standora::IpAddress source;
   standora::IpAddress destination;  // as the IP header had it
   unsigned interfaceIndex = 0;      // where it came in
+  // When the system received it, microseconds since the epoch by the
+  // system clock; 0 when the system did not say.
+  std::int64_t arrivalUs = 0;
 };
 
 class MulticastSockets {

@@ -165,33 +165,31 @@ void LiveProbe::FollowInterfaces() {
 }
 
 void LiveProbe::Drain(Joined& j, std::size_t channel) {
-  // When and where this read happens, captured by reference: the reader
-  // below then fits in std::function without an allocation per read.
-  struct Read {
-    std::int64_t now;
-    std::int64_t epochUs;
-    const std::string& name;
-  };
-  const std::int64_t now = NowUs();
-  const Read read{now, now + epochOffsetUs_, j.interface.name};
+  // Where this read happens, captured by reference: the reader below then
+  // fits in std::function without an allocation per read.
+  const std::string& name = j.interface.name;
+  arrivals_.Read(NowUs(), SystemUs());
   const bool wasOpen = j.listener->channels()[channel].handle >= 0;
   std::lock_guard<std::mutex> hold(lock_);
   j.listener->Drain(
       channel, kDrainLimit,
-      [this, &read](const standora::ChannelDatagram& d) {
-        pcap_.Write(read.epochUs, d.source, standora::ChannelGroup(d.channel),
+      [this, &name](const standora::ChannelDatagram& d) {
+        // Each datagram at the time the system received it.
+        const std::int64_t at = arrivals_.At(d.arrivalUs);
+        pcap_.Write(at + epochOffsetUs_, d.source,
+                    standora::ChannelGroup(d.channel),
                     standora::ChannelPort(d.channel), d.data, d.length);
         standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
         if (hellos_) {
           for (const standora::HelloRecord& h : packet_.hellos) {
-            out_.Hello(EpochMs(read.now), read.name, d.source, h);
+            out_.Hello(EpochMs(at), name, d.source, h);
           }
         }
-        model_.HeardPacket(read.name, d.source, packet_, read.now);
+        model_.HeardPacket(name, d.source, packet_, at);
       });
   feed_.Flush();
   if (wasOpen && j.listener->channels()[channel].handle < 0) {
-    Warn(read.name + ": " + j.listener->channels()[channel].problem);
+    Warn(name + ": " + j.listener->channels()[channel].problem);
   }
 }
 
@@ -232,7 +230,9 @@ int LiveProbe::Run() {
     }
     if (NowUs() >= nextTick) {
       std::lock_guard<std::mutex> hold(lock_);
-      model_.Tick(NowUs());
+      const std::int64_t now = NowUs();
+      arrivals_.Handed(now);
+      model_.Tick(now);
       feed_.Flush();
       pcap_.Flush();
       nextTick = NowUs() + kTickUs;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "arrival_clock.h"
 #include "baseline_file.h"
 #include "event_feed.h"
 #include "group_listener.h"
@@ -80,6 +81,7 @@ class LiveProbe {
   bool hellos_ = false;
   std::map<std::string, Joined> joined_;
   standora::DecodedPacket packet_;
+  standora::ArrivalClock arrivals_;
   std::int64_t epochOffsetUs_ = 0;
   int signals_ = -1;
 };

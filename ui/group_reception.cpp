@@ -14,6 +14,12 @@ std::int64_t SteadyUs() {
       .count();
 }
 
+std::int64_t WallUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 GroupReception::GroupReception(platform::MulticastSockets* sockets,
@@ -145,9 +151,11 @@ void GroupReception::HeardV1(const std::uint8_t* data, std::size_t length,
   if (!receiving_) return;
   standora::DecodeHsrpPacket(data, length, standora::Channel::V1Ipv4, packet_);
   const std::uint64_t before = model_.revision();
+  const std::int64_t now = NowUs();
+  arrivals_.Handed(now);
   model_.HeardPacket(interfaceKey_,
                      standora::IpAddress::FromNetworkOrder(source), packet_,
-                     NowUs());
+                     now);
   // A router repeating itself changes nothing a view shows but its age,
   // which the view follows by itself.
   if (model_.revision() != before) emit changed();
@@ -155,13 +163,14 @@ void GroupReception::HeardV1(const std::uint8_t* data, std::size_t length,
 
 void GroupReception::Drain(std::size_t channel) {
   const std::string& name = interfaceKey_;
-  const std::int64_t now = NowUs();
+  arrivals_.Read(NowUs(), WallUs());
   const bool wasOpen = listener_->channels()[channel].handle >= 0;
   const std::uint64_t before = model_.revision();
   listener_->Drain(
       channel, kDrainLimit, [&](const standora::ChannelDatagram& d) {
+        // Each datagram at the time the system received it.
         standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
-        model_.HeardPacket(name, d.source, packet_, now);
+        model_.HeardPacket(name, d.source, packet_, arrivals_.At(d.arrivalUs));
       });
   if (wasOpen && listener_->channels()[channel].handle < 0) {
     // The channel failed and closed: its notifier goes with it.
@@ -174,6 +183,8 @@ void GroupReception::Drain(std::size_t channel) {
 
 void GroupReception::Tick() {
   const std::uint64_t before = model_.revision();
-  model_.Tick(NowUs());
+  const std::int64_t now = NowUs();
+  arrivals_.Handed(now);
+  model_.Tick(now);
   if (model_.revision() != before) emit changed();
 }

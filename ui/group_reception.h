@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "arrival_clock.h"
 #include "group_listener.h"
 #include "group_model.h"
 #include "interface_watch.h"
@@ -83,6 +84,7 @@ class GroupReception : public QObject {
   std::string interfaceKey_;  // the interface name, as the model keys it
   QStringList setupProblems_;  // found before any channel was opened
   standora::DecodedPacket packet_;
+  standora::ArrivalClock arrivals_;
   bool receiving_ = false;
   // The local time that goes with the monotonic clock's zero.
   QDateTime localAtZero_;

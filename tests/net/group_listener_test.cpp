@@ -109,7 +109,9 @@ TEST(GroupListener, HandsOnOnlyWhatWasSentToTheGroupOnThisInterface) {
   unicast.destination = IpAddress::V4(own);
   ASSERT_TRUE(sockets.Deliver(group, unicast));
   ASSERT_TRUE(sockets.Deliver(group, ToGroup(Channel::V2Ipv4, kEth0 + 1)));
-  ASSERT_TRUE(sockets.Deliver(group, ToGroup(Channel::V2Ipv4, kEth0)));
+  auto stamped = ToGroup(Channel::V2Ipv4, kEth0);
+  stamped.arrivalUs = 1'797'083'541'123'456;
+  ASSERT_TRUE(sockets.Deliver(group, stamped));
 
   std::vector<ChannelDatagram> heard;
   std::vector<std::uint8_t> bytes;
@@ -122,6 +124,7 @@ TEST(GroupListener, HandsOnOnlyWhatWasSentToTheGroupOnThisInterface) {
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].channel, Channel::V2Ipv4);
   EXPECT_EQ(ToText(heard[0].source), "10.0.0.9");
+  EXPECT_EQ(heard[0].arrivalUs, 1'797'083'541'123'456) << "when it came";
   EXPECT_EQ(bytes, ToGroup(Channel::V2Ipv4, kEth0).bytes);
   EXPECT_EQ(listener.notForTheGroup(), 2u);
 }

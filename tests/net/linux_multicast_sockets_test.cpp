@@ -7,6 +7,9 @@
 #include <net/if.h>
 #include <poll.h>
 
+#include <chrono>
+#include <thread>
+
 #include "hsrp_decoder.h"
 #include "hsrp_forms.h"
 #include "loopback_sender.h"
@@ -123,6 +126,42 @@ TEST_F(LoopbackGroups, ABatchReadKeepsEachDatagramWithItsOwnEnvelope) {
     EXPECT_EQ(d.data[6] * 256 + d.data[7], i);  // its own group number
   }
   EXPECT_EQ(sockets.ReceiveMany(v2, batch.data(), 64, error), 0);
+}
+
+std::int64_t WallUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Read together long after they came, each datagram still says when the
+// system received it: a hand-over's few milliseconds survive a late read.
+TEST_F(LoopbackGroups, EachDatagramOfABatchSaysWhenItCame) {
+  const int v2 = Join(Channel::V2Ipv4);
+  ASSERT_GE(v2, 0);
+  const auto hello = testing_support::GroupStateTlv({});
+  const std::int64_t before = WallUs();
+  ASSERT_TRUE(sender.SendTo(hello, "224.0.0.102", 1985));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const std::int64_t between = WallUs();
+  ASSERT_TRUE(sender.SendTo(hello, "224.0.0.102", 1985));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(Readable(sockets.Descriptor(v2), 2000));
+  std::uint8_t second[2048];
+  platform::GroupDatagram batch[2];
+  batch[0].data = buffer;
+  batch[0].capacity = sizeof buffer;
+  batch[1].data = second;
+  batch[1].capacity = sizeof second;
+  int error = 0;
+  ASSERT_EQ(sockets.ReceiveMany(v2, batch, 2, error), 2) << error;
+  const std::int64_t after = WallUs();
+  // Each between its sending and the read; the first before the second
+  // was sent.
+  EXPECT_GE(batch[0].arrivalUs, before);
+  EXPECT_LE(batch[0].arrivalUs, between);
+  EXPECT_GE(batch[1].arrivalUs, between);
+  EXPECT_LE(batch[1].arrivalUs, after);
 }
 
 TEST_F(LoopbackGroups, AFailedJoinGivesTheSystemsCode) {

@@ -107,6 +107,7 @@ int FakeMulticastSockets::Receive(int handle, platform::GroupDatagram& out,
   out.source = d.source;
   out.destination = d.destination;
   out.interfaceIndex = d.interfaceIndex;
+  out.arrivalUs = d.arrivalUs;
   return 1;
 }
 

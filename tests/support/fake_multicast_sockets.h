@@ -35,6 +35,7 @@ class FakeMulticastSockets : public platform::MulticastSockets {
     standora::IpAddress source;
     standora::IpAddress destination;
     unsigned interfaceIndex = 0;
+    std::int64_t arrivalUs = 0;
   };
 
   ~FakeMulticastSockets() override;

@@ -20,6 +20,8 @@ std::string AuthWords(const Authentication& a) {
       return "text";
     case AuthKind::Md5:
       return "md5 key " + std::to_string(a.keyId);
+    case AuthKind::Ah:
+      return "ah";
   }
   return "";
 }

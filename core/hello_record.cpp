@@ -40,6 +40,20 @@ const char* AuthKindName(AuthKind kind) {
       return "text";
     case AuthKind::Md5:
       return "md5";
+    case AuthKind::Ah:
+      return "ah";
+  }
+  return "";
+}
+
+const char* ProtocolName(Protocol protocol) {
+  switch (protocol) {
+    case Protocol::Hsrp:
+      return "hsrp";
+    case Protocol::Vrrp:
+      return "vrrp";
+    case Protocol::Carp:
+      return "carp";
   }
   return "";
 }

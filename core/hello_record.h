@@ -1,12 +1,15 @@
 // One decoded hello in a form that names no protocol's numbers: what a
 // first-hop redundancy router says about itself and its group. Everything
-// HSRP-specific (state codes, seconds against milliseconds, where a field
-// sits) ends in the decoder that fills it.
+// protocol-specific (state codes, seconds against milliseconds, where a
+// field sits) ends in the decoder that fills it. A VRRP or CARP
+// advertisement is a hello of a router in state active (the master); one
+// with priority 0 (the master leaving) is a resign.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ip_address.h"
 
@@ -28,7 +31,11 @@ enum class OpCode : std::uint8_t {
   Resign,  // "I stop being active"
 };
 
-enum class AuthKind : std::uint8_t { None, Text, Md5 };
+// The protocol a hello belongs to.
+enum class Protocol : std::uint8_t { Hsrp, Vrrp, Carp };
+
+// Ah: VRRP version 2's IP Authentication Header type (historic).
+enum class AuthKind : std::uint8_t { None, Text, Md5, Ah };
 
 struct Authentication {
   AuthKind kind = AuthKind::None;
@@ -49,24 +56,41 @@ struct Authentication {
 using Identifier = std::array<std::uint8_t, 6>;
 
 struct HelloRecord {
-  std::uint8_t version = 1;  // protocol version, 1 or 2
+  Protocol protocol = Protocol::Hsrp;
+  std::uint8_t version = 1;  // protocol version: HSRP 1 or 2, VRRP 2 or 3
   OpCode opcode = OpCode::Hello;
   RouterState state = RouterState::Initial;
-  std::uint16_t group = 0;     // 0-255 in version 1, 0-4095 in version 2
-  std::uint32_t priority = 0;  // higher wins; 0-255 in version 1
+  // HSRP 0-255 in version 1, 0-4095 in version 2; the VRID (1-255) in VRRP;
+  // the virtual host id in CARP.
+  std::uint16_t group = 0;
+  std::uint32_t priority = 0;  // higher wins; 0-255 but in HSRP version 2
   std::uint32_t helloMs = 0;   // how often the router sends, milliseconds
-  std::uint32_t holdMs = 0;    // silence after which it counts as gone
+  // Silence after which it counts as gone: VRRP's and CARP's master-down
+  // interval.
+  std::uint32_t holdMs = 0;
   IpAddress virtualIp;         // of the address family the group serves
+  // VRRP: the addresses after the first (a message may name up to 255).
+  std::vector<IpAddress> moreVirtualIps;
+  // CARP: the advertisement skew (1/256 s added to the interval) and the
+  // demotion counter.
+  std::uint8_t skew = 0;
+  std::uint8_t demotion = 0;
+  // VRRP version 3 over IPv4 whose checksum leaves out the pseudo-header,
+  // as some older routers compute it.
+  bool checksumVariant = false;
   bool hasIdentifier = false;  // version 2 only
   Identifier identifier{};
   Authentication auth;
 };
 
 // Lower-case names: "initial", "learn", "listen", "speak", "standby",
-// "active"; "hello", "coup", "resign"; "none", "text", "md5".
+// "active"; "hello", "coup", "resign"; "none", "text", "md5", "ah".
 const char* StateName(RouterState state);
 const char* OpCodeName(OpCode opcode);
 const char* AuthKindName(AuthKind kind);
+
+// "hsrp", "vrrp", "carp".
+const char* ProtocolName(Protocol protocol);
 
 // "aa:bb:cc:dd:ee:ff".
 std::string IdentifierText(const Identifier& identifier);

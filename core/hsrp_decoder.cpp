@@ -1,33 +1,14 @@
 #include "hsrp_decoder.h"
 
+#include "wire_reader.h"
+
 namespace standora {
 namespace {
 
-// Big-endian reads, each checked against the datagram's end.
-class Reader {
- public:
-  Reader(const std::uint8_t* bytes, std::size_t length)
-      : bytes_(bytes), length_(length) {}
-
-  bool Has(std::size_t offset, std::size_t width) const {
-    return offset <= length_ && width <= length_ - offset;
-  }
-  std::uint8_t U8(std::size_t at) const { return bytes_[at]; }
-  std::uint16_t U16(std::size_t at) const {
-    return static_cast<std::uint16_t>((bytes_[at] << 8) | bytes_[at + 1]);
-  }
-  std::uint32_t U32(std::size_t at) const {
-    return (std::uint32_t{bytes_[at]} << 24) |
-           (std::uint32_t{bytes_[at + 1]} << 16) |
-           (std::uint32_t{bytes_[at + 2]} << 8) | bytes_[at + 3];
-  }
-  const std::uint8_t* At(std::size_t at) const { return bytes_ + at; }
-  std::size_t length() const { return length_; }
-
- private:
-  const std::uint8_t* bytes_;
-  std::size_t length_;
-};
+using wire::AssignText;
+using wire::NextHello;
+using wire::Reader;
+using wire::Reject;
 
 constexpr std::size_t kV1HelloSize = 20;
 constexpr std::size_t kV1AdvertiseSize = 16;
@@ -83,33 +64,10 @@ bool OpCodeOf(std::uint8_t code, OpCode& opcode) {
   return true;
 }
 
-// `text` becomes the field's bytes up to the first zero byte, at most
-// `width` bytes (in its own storage: no allocation for a short text).
-void AssignText(std::string& text, const std::uint8_t* field,
-                std::size_t width) {
-  std::size_t n = 0;
-  while (n < width && field[n] != 0) ++n;
-  text.assign(reinterpret_cast<const char*>(field), n);
-}
-
 void ClearAuth(Authentication& auth) {
   auth.kind = AuthKind::None;
   auth.text.clear();
   auth.keyId = 0;
-}
-
-// The next record to fill: one kept from an earlier datagram where there
-// is one, so that the steady state allocates and frees nothing.
-HelloRecord& NextHello(DecodedPacket& out, std::size_t& used) {
-  if (used == out.hellos.size()) out.hellos.emplace_back();
-  return out.hellos[used++];
-}
-
-void Reject(DecodedPacket& out, Malformed reason) {
-  out.kind = DecodedPacket::Kind::Malformed;
-  out.reason = reason;
-  out.hellos.clear();
-  out.hasInterfaceState = false;
 }
 
 // Walks the TLVs from `offset` to the end. `visit(type, at, length)` is
@@ -301,46 +259,11 @@ const char* ChannelName(Channel channel) {
   return "";
 }
 
-const char* MalformedName(Malformed reason) {
-  switch (reason) {
-    case Malformed::None:
-      return "";
-    case Malformed::TooShort:
-      return "too-short";
-    case Malformed::BadVersion:
-      return "bad-version";
-    case Malformed::WrongChannel:
-      return "wrong-channel";
-    case Malformed::BadOpCode:
-      return "bad-opcode";
-    case Malformed::BadState:
-      return "bad-state";
-    case Malformed::TlvOverrun:
-      return "tlv-overrun";
-    case Malformed::GroupStateLength:
-      return "group-state-length";
-    case Malformed::TlvLength:
-      return "tlv-length";
-    case Malformed::BadIpVersion:
-      return "bad-ip-version";
-    case Malformed::GroupRange:
-      return "group-range";
-    case Malformed::NoGroupState:
-      return "no-group-state";
-  }
-  return "";
-}
-
 void DecodeHsrpPacket(const std::uint8_t* bytes, std::size_t length,
                       Channel channel, DecodedPacket& out) {
-  out.kind = DecodedPacket::Kind::Malformed;
-  out.reason = Malformed::None;
-  out.version = 0;
-  out.hasInterfaceState = false;
-  out.interfaceState = InterfaceState();
   // The records of earlier datagrams are filled again in place; what is
   // left over goes at the end (a rejected datagram keeps none).
-  std::size_t used = 0;
+  std::size_t used = wire::Begin(out);
 
   const Reader r(bytes, length);
   if (!r.Has(0, 1)) return Reject(out, Malformed::TooShort);

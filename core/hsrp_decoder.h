@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "decoded_packet.h"
 #include "hello_record.h"
 
 namespace standora {
@@ -41,49 +42,6 @@ enum class Channel : std::uint8_t {
 IpAddress ChannelGroup(Channel channel);
 std::uint16_t ChannelPort(Channel channel);
 const char* ChannelName(Channel channel);
-
-// Why a datagram was rejected. Names are stable (counters are labelled with
-// them).
-enum class Malformed : std::uint8_t {
-  None,
-  TooShort,          // shorter than its form
-  BadVersion,        // version byte other than the form's
-  WrongChannel,      // a form sent to another form's group or port
-  BadOpCode,         // op code out of range
-  BadState,          // state code no state has
-  TlvOverrun,        // a TLV runs past the datagram's end
-  GroupStateLength,  // a Group State TLV not 40 bytes long
-  TlvLength,         // another known TLV of the wrong length
-  BadIpVersion,      // IP version other than 4 or 6
-  GroupRange,        // a version 2 group above 4095
-  NoGroupState,      // TLVs but neither Group nor Interface State
-};
-inline constexpr int kMalformedKinds = 12;
-
-// "too-short", "bad-version", "wrong-channel", "bad-opcode", "bad-state",
-// "tlv-overrun", "group-state-length", "tlv-length", "bad-ip-version",
-// "group-range", "no-group-state" ("" for None).
-const char* MalformedName(Malformed reason);
-
-// Version 1 advertise and the version 2 Interface State TLV.
-struct InterfaceState {
-  std::uint16_t activeGroups = 0;
-  std::uint16_t passiveGroups = 0;
-};
-
-struct DecodedPacket {
-  enum class Kind : std::uint8_t {
-    Hellos,     // one or more group hellos (version 2 may carry several)
-    Advertise,  // interface state only: touches no group
-    Malformed,
-  };
-  Kind kind = Kind::Malformed;
-  Malformed reason = Malformed::None;
-  std::uint8_t version = 0;  // 1 or 2 once known
-  std::vector<HelloRecord> hellos;
-  bool hasInterfaceState = false;
-  InterfaceState interfaceState;
-};
 
 // Decodes the datagram's `length` bytes. `out` is reused: its hellos keep
 // their storage from call to call, so the steady state allocates nothing.

@@ -16,6 +16,8 @@ std::string AuthWords(const standora::Authentication& a) {
       return "text " + Quoted(a.text);
     case standora::AuthKind::Md5:
       return "md5 key " + std::to_string(a.keyId);
+    case standora::AuthKind::Ah:
+      return "ah";
   }
   return "";
 }

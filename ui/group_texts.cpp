@@ -34,6 +34,8 @@ QString AuthText(const standora::Authentication& auth) {
       return QStringLiteral("text \"%1\"").arg(DisplayText(auth.text));
     case standora::AuthKind::Md5:
       return QStringLiteral("MD5 key %1").arg(auth.keyId);
+    case standora::AuthKind::Ah:
+      return QStringLiteral("IP authentication header");
   }
   return {};
 }

@@ -2,7 +2,8 @@
 // of datagrams (any bytes, any channel, a few interfaces and sources), of
 // captured frames (any link type, as a capture hands them to --read),
 // clock steps and ticks, with the model's bounds and invariants checked
-// after every step.
+// after every step; and VRRP and CARP advertisements (any bytes under any
+// IP header) through their decoders.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "frame_decoder.h"
 #include "group_model.h"
 #include "hsrp_decoder.h"
+#include "vrrp_decoder.h"
 
 using namespace standora;
 
@@ -55,11 +57,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const char* interfaces[] = {"eth0", "eth1"};
 
   while (in.remaining_bytes() > 0) {
-    switch (in.ConsumeIntegralInRange<int>(0, 6)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 7)) {
       case 0:
         now += in.ConsumeIntegralInRange<std::int64_t>(0, 20'000'000);  // µs
         model.Tick(now);
         break;
+      case 7: {
+        IpHeaderFacts ip;
+        ip.family = in.ConsumeBool() ? Family::Ipv6 : Family::Ipv4;
+        ip.hopLimit = in.ConsumeBool() ? 255 : in.ConsumeIntegral<std::uint8_t>();
+        const std::vector<std::uint8_t> bytes = in.ConsumeBytes<std::uint8_t>(
+            in.ConsumeIntegralInRange<std::size_t>(0, 1200));
+        auto exact = std::make_unique<std::uint8_t[]>(bytes.size() + 1);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        DecodeProtocol112(bytes.empty() ? nullptr : exact.get(), bytes.size(),
+                          ip, packet);
+        if (packet.kind == DecodedPacket::Kind::Malformed) {
+          Check(packet.reason != Malformed::None && packet.hellos.empty());
+        } else {
+          Check(ip.hopLimit == 255 && packet.hellos.size() == 1);
+          const HelloRecord& h = packet.hellos[0];
+          Check(h.protocol != Protocol::Hsrp);
+          Check(h.group >= 1 && h.group <= 255 && h.priority <= 255);
+          Check(h.virtualIp.family == ip.family);
+          Check(h.moreVirtualIps.size() <= 254);
+          Check(h.auth.text.size() <= 8);
+        }
+        break;
+      }
       case 1:
         model.NoteInterface(interfaces[in.ConsumeBool()], in.ConsumeBool(),
                             now);

@@ -56,6 +56,10 @@ const char* ProblemName(Problem problem) {
       return "unknown-router";
     case Problem::UnexpectedActive:
       return "unexpected-active";
+    case Problem::ChecksumVariant:
+      return "checksum-variant";
+    case Problem::OwnerConflict:
+      return "owner-conflict";
     case Problem::ExpectedGroupSilent:
       return "expected-group-silent";
   }
@@ -103,6 +107,8 @@ const char* HowName(How how) {
       return "coup";
     case How::Resign:
       return "resign";
+    case How::Preempt:
+      return "preempt";
     case How::Silent:
       return "silent";
   }

@@ -27,8 +27,11 @@ enum class Problem : std::uint8_t {
   UnknownRouter,        // a router heard that is not expected
   UnexpectedActive,     // the active router is not the expected one
   ExpectedGroupSilent,  // no live router for 30 seconds
+  // VRRP:
+  ChecksumVariant,  // version 3 over IPv4 without the pseudo-header
+  OwnerConflict,    // two routers advertise priority 255, the owner's
 };
-inline constexpr int kProblemKinds = 14;
+inline constexpr int kProblemKinds = 16;
 
 // One bit per Problem.
 using ProblemSet = std::uint16_t;
@@ -39,7 +42,8 @@ inline constexpr ProblemSet Bit(Problem p) {
 // "two-active", "no-active", "no-standby", "vip-mismatch",
 // "timer-mismatch", "auth-mismatch", "default-auth", "priority-tie",
 // "flapping", "version-mix", "hello-loss", "unknown-router",
-// "unexpected-active", "expected-group-silent".
+// "unexpected-active", "expected-group-silent", "checksum-variant",
+// "owner-conflict".
 const char* ProblemName(Problem problem);
 // The names of the problems in `set`, in the enum's order, joined by ", ".
 std::string ProblemNames(ProblemSet set);
@@ -60,9 +64,10 @@ inline constexpr int kEventKinds = 8;
 // "problem", "problem-cleared", "interface-up", "interface-down".
 const char* EventName(EventKind kind);
 
-// How the active router changed.
-enum class How : std::uint8_t { Unknown, Coup, Resign, Silent };
-// "", "coup", "resign", "silent".
+// How the active router changed. Preempt: VRRP's or CARP's router of
+// higher rank began to advertise while the master still did.
+enum class How : std::uint8_t { Unknown, Coup, Resign, Silent, Preempt };
+// "", "coup", "resign", "silent", "preempt".
 const char* HowName(How how);
 
 struct Event {

@@ -12,6 +12,26 @@ bool Competes(const Router& r) {
          r.state == RouterState::Active;
 }
 
+// Two routers would tie in an election: the same priority (CARP: the same
+// demotion and skew).
+bool Ties(const Router& a, const Router& b, Protocol protocol) {
+  if (protocol == Protocol::Carp) {
+    return a.demotion == b.demotion && a.skew == b.skew;
+  }
+  return a.priority == b.priority;
+}
+
+// The router's virtual addresses differ from `o`'s.
+bool OtherAddresses(const Router& r, const Router& o) {
+  return r.virtualIp != o.virtualIp || r.moreVirtualIps != o.moreVirtualIps;
+}
+
+std::string AddressWords(const Router& r) {
+  std::string words = ToText(r.virtualIp);
+  for (const IpAddress& a : r.moreVirtualIps) words += " " + ToText(a);
+  return words;
+}
+
 std::string AuthWords(const Authentication& a) {
   switch (a.kind) {
     case AuthKind::None:
@@ -26,7 +46,9 @@ std::string AuthWords(const Authentication& a) {
   return "";
 }
 
-std::string TimerWords(const Router& r) {
+std::string TimerWords(const Router& r, Protocol protocol) {
+  // VRRP's and CARP's hold time follows from the interval and the rank.
+  if (protocol != Protocol::Hsrp) return std::to_string(r.helloMs) + " ms";
   return std::to_string(r.helloMs) + "/" + std::to_string(r.holdMs) + " ms";
 }
 
@@ -64,35 +86,48 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
   const Router* tieB = nullptr;
   bool vipDiffers = false, timersDiffer = false, authDiffers = false;
   bool defaultAuth = false;
+  const Protocol protocol = g.key.protocol;
+  const bool hsrp = protocol == Protocol::Hsrp;
+  std::string variants, owners;
+  int ownerCount = 0;
 
   for (const Router& r : g.routers) {
+    if (r.checksumVariant) {
+      variants += (variants.empty() ? "" : ", ") + ToText(r.id.source);
+    }
+    if (protocol == Protocol::Vrrp && r.priority == 255 && r.ClaimsActive() &&
+        !r.SilentAt(nowUs)) {
+      ++ownerCount;
+      owners += (owners.empty() ? "" : ", ") + ToText(r.id.source);
+    }
     maxHoldUs = std::max(maxHoldUs, r.HoldLimitUs());
     if (r.ClaimsActive() && !r.SilentAt(nowUs)) {
       ++actives;
       activeHelloMs = std::max(activeHelloMs, r.helloMs);
     }
     if (r.state == RouterState::Standby) standby = true;
-    if (r.auth.kind == AuthKind::Text && r.auth.text == kDefaultAuthText) {
+    if (hsrp && r.auth.kind == AuthKind::Text &&
+        r.auth.text == kDefaultAuthText) {
       defaultAuth = true;
     }
     if (first == nullptr) {
       first = &r;
     } else {
       timersDiffer = timersDiffer || r.helloMs != first->helloMs ||
-                     r.holdMs != first->holdMs;
+                     (hsrp && r.holdMs != first->holdMs);
       authDiffers = authDiffers || r.auth != first->auth;
     }
     if (!r.virtualIp.IsUnspecified()) {
       if (vipFirst == nullptr) {
         vipFirst = &r;
-      } else if (r.virtualIp != vipFirst->virtualIp) {
+      } else if (OtherAddresses(r, *vipFirst)) {
         vipDiffers = true;
       }
     }
     if (tieA == nullptr && Competes(r)) {
       for (const Router& o : g.routers) {
         if (&o == &r) break;
-        if (Competes(o) && o.priority == r.priority) {
+        if (Competes(o) && Ties(o, r, protocol)) {
           tieA = &o;
           tieB = &r;
           break;
@@ -114,19 +149,22 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
   Mark(g, set, Problem::NoActive,
        Lasted(heard && actives == 0, g.noActiveSinceUs, nowUs, maxHoldUs), "");
   const Router* active = g.Active();
+  // VRRP's and CARP's backups are silent: no standby is heard by design.
   Mark(g, set, Problem::NoStandby,
-       Lasted(active != nullptr && !standby, g.noStandbySinceUs, nowUs,
+       Lasted(hsrp && active != nullptr && !standby, g.noStandbySinceUs, nowUs,
               active != nullptr ? active->HoldLimitUs() : 0),
        "");
+  Mark(g, set, Problem::ChecksumVariant, !variants.empty(), variants);
+  Mark(g, set, Problem::OwnerConflict, ownerCount >= 2, owners);
 
   if (vipDiffers || timersDiffer || authDiffers) {
     std::string vips, timers, auths;
     for (const Router& r : g.routers) {
       const std::string who = ToText(r.id.source) + " ";
       if (!r.virtualIp.IsUnspecified()) {
-        vips += (vips.empty() ? "" : ", ") + who + ToText(r.virtualIp);
+        vips += (vips.empty() ? "" : ", ") + who + AddressWords(r);
       }
-      timers += (timers.empty() ? "" : ", ") + who + TimerWords(r);
+      timers += (timers.empty() ? "" : ", ") + who + TimerWords(r, protocol);
       auths += (auths.empty() ? "" : ", ") + who + AuthWords(r.auth);
     }
     Mark(g, set, Problem::VipMismatch, vipDiffers, vips);
@@ -137,7 +175,9 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
   if (tieA != nullptr) {
     Mark(g, set, Problem::PriorityTie, true,
          ToText(tieA->id.source) + " and " + ToText(tieB->id.source) + " at " +
-             std::to_string(tieA->priority));
+             (protocol == Protocol::Carp
+                  ? "skew " + std::to_string(tieA->skew)
+                  : std::to_string(tieA->priority)));
   }
 
   const std::int64_t oldest = g.activeChangesUs[0];

@@ -32,15 +32,15 @@ StandbyGroup* GroupModel::FindOrAdd(const GroupKeyView& key) {
     lastGroup_ = at->get();
     return lastGroup_;
   }
-  std::size_t& count =
-      groupCounts_[{std::string(key.interface), key.version, key.family}];
+  std::size_t& count = groupCounts_[{std::string(key.interface),
+                                     key.protocol, key.version, key.family}];
   if (count >= limits_.maxGroups || groups_.size() >= limits_.maxAllGroups) {
     return nullptr;
   }
   ++count;
   auto g = std::make_unique<StandbyGroup>();
-  g->key =
-      GroupKey{std::string(key.interface), key.version, key.family, key.group};
+  g->key = GroupKey{std::string(key.interface), key.version, key.family,
+                    key.group, key.protocol};
   lastGroup_ = g.get();
   groups_.insert(at, std::move(g));
   ++layoutRevision_;
@@ -80,8 +80,9 @@ void GroupModel::HeardPacket(std::string_view interface,
 void GroupModel::Heard(std::string_view interface, const IpAddress& source,
                        const HelloRecord& hello, std::int64_t nowUs) {
   ++hellos_;
-  StandbyGroup* g = FindOrAdd(GroupKeyView(
-      interface, hello.version, hello.virtualIp.family, hello.group));
+  StandbyGroup* g =
+      FindOrAdd(GroupKeyView(interface, hello.version, hello.virtualIp.family,
+                             hello.group, hello.protocol));
   if (g == nullptr) {
     ++droppedGroups_;
     return;
@@ -110,6 +111,9 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
 
 namespace {
 
+// How long VRRP and CARP remember a router gone silent.
+constexpr std::int64_t kRememberedUs = 10 * 60 * 1'000'000LL;
+
 // Keeps what the active router `r` said before it stopped, was dropped or
 // was taken over from, for the change that follows: when it was last
 // active, whether and when it said it stopped, and when the change to none
@@ -132,6 +136,23 @@ void NoteFormerActive(StandbyGroup& g, const Router& r, std::int64_t nowUs) {
   }
 }
 
+// The router that became active was not known before: in HSRP, it
+// appeared less than its hold time before it became active; in VRRP and
+// CARP, whose backups are silent, it had not been heard in the group in
+// the ten minutes before.
+bool IsNewRouter(const StandbyGroup& g, const Router& r) {
+  if (g.key.protocol == Protocol::Hsrp) {
+    return r.activeSinceUs - r.appearedUs < r.HoldLimitUs();
+  }
+  if (r.appearedUs < r.activeSinceUs) return false;
+  for (const Departed& d : g.departed) {
+    if (d.id == r.id && r.activeSinceUs - d.lastHeardUs <= kRememberedUs) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowUs) {
@@ -142,6 +163,20 @@ void GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowUs) {
     e.source = r.id.source;
     e.from = StateName(r.state);
     if (g.hasActive && r.id == g.activeId) NoteFormerActive(g, r, nowUs);
+    if (g.key.protocol != Protocol::Hsrp) {
+      // Kept for a while, within the group's bound: the oldest goes.
+      g.departed.erase(
+          std::remove_if(g.departed.begin(), g.departed.end(),
+                         [&](const Departed& d) {
+                           return d.id == r.id ||
+                                  nowUs - d.lastHeardUs > kRememberedUs;
+                         }),
+          g.departed.end());
+      if (g.departed.size() >= limits_.maxRouters) {
+        g.departed.erase(g.departed.begin());
+      }
+      g.departed.push_back(Departed{r.id, r.lastHeardUs});
+    }
     return true;
   };
   const auto kept =
@@ -222,7 +257,13 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
   r->helloMs = hello.helloMs;
   r->holdMs = hello.holdMs;
   r->virtualIp = hello.virtualIp;
+  if (r->moreVirtualIps != hello.moreVirtualIps) {
+    r->moreVirtualIps = hello.moreVirtualIps;
+  }
   r->auth = hello.auth;
+  r->skew = hello.skew;
+  r->demotion = hello.demotion;
+  r->checksumVariant = hello.checksumVariant;
   r->lastHeardUs = nowUs;
   return r;
 }
@@ -238,7 +279,17 @@ void GroupModel::FollowActive(StandbyGroup& g, const Router* heard,
         (heard->lastOpcode == OpCode::Coup ||
          (heard->activeSinceUs == nowUs && heard->TookOverByCoup()))) {
       NoteFormerActive(g, *current, nowUs);
-      ChangeActive(g, *heard, nowUs);
+      ChangeActive(g, *heard, nowUs, How::Coup);
+      return;
+    }
+    // VRRP and CARP have no coup: a router of higher rank that advertises
+    // while the master does preempts it (the master then falls silent).
+    if (g.key.protocol != Protocol::Hsrp && current != nullptr &&
+        heard != nullptr && heard != current && heard->ClaimsActive() &&
+        current->ClaimsActive() &&
+        heard->OutranksAsMaster(*current, g.key.protocol)) {
+      NoteFormerActive(g, *current, nowUs);
+      ChangeActive(g, *heard, nowUs, How::Preempt);
       return;
     }
     if (current != nullptr && current->ClaimsActive() &&
@@ -265,11 +316,11 @@ void GroupModel::FollowActive(StandbyGroup& g, const Router* heard,
     g.activeId = next->id;
     return;
   }
-  ChangeActive(g, *next, nowUs);
+  ChangeActive(g, *next, nowUs, How::Unknown);
 }
 
 void GroupModel::ChangeActive(StandbyGroup& g, const Router& next,
-                              std::int64_t nowUs) {
+                              std::int64_t nowUs, How taken) {
   Event& e = AddEvent(EventKind::ActiveChanged, g.key, nowUs);
   e.hasSource = true;
   e.source = next.id.source;
@@ -277,7 +328,8 @@ void GroupModel::ChangeActive(StandbyGroup& g, const Router& next,
   e.to = ToText(next.id.source);
 
   if (g.hadAnyActive) {
-    e.how = next.TookOverByCoup()      ? How::Coup
+    e.how = taken != How::Unknown    ? taken
+            : next.TookOverByCoup()  ? How::Coup
             : g.formerStoppedUs >= 0 ? How::Resign
                                      : How::Silent;
   }
@@ -299,7 +351,7 @@ void GroupModel::ChangeActive(StandbyGroup& g, const Router& next,
     }
     e.hasGap = true;
     e.gapMs = static_cast<double>(gapUs) / kUsPerMs;
-    e.newRouter = next.activeSinceUs - next.appearedUs < next.HoldLimitUs();
+    e.newRouter = IsNewRouter(g, next);
     g.hasFailover = true;
     g.failoverUs = nowUs;
     g.failoverGapMs = e.gapMs;
@@ -340,6 +392,12 @@ void GroupModel::FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs) {
   if (from == nullptr || (g.hasVirtualIp && from->virtualIp == g.virtualIp)) {
     return;
   }
+  if (g.key.protocol != Protocol::Hsrp) {
+    // The version mix of VRRP is by VRID (see Assess), not by address.
+    g.hasVirtualIp = true;
+    g.virtualIp = from->virtualIp;
+    return;
+  }
 
   // The version mix of the groups that shared the old address and of those
   // that share the new one.
@@ -372,6 +430,21 @@ void GroupModel::FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs) {
 }
 
 void GroupModel::Assess(StandbyGroup& g, std::int64_t nowUs) {
+  if (g.key.protocol == Protocol::Vrrp) {
+    // Versions 2 and 3 on one VRID, both heard: RFC 9568's transition.
+    const long other = RowOf(GroupKeyView(g.key.interface,
+                                          g.key.version == 2 ? 3 : 2,
+                                          g.key.family, g.key.group,
+                                          Protocol::Vrrp));
+    StandbyGroup* sibling =
+        other >= 0 ? groups_[static_cast<std::size_t>(other)].get() : nullptr;
+    g.versionMix =
+        sibling != nullptr && !g.routers.empty() && !sibling->routers.empty();
+    // The other version's group has the problem as soon as this one.
+    if (sibling != nullptr && sibling->versionMix != g.versionMix) {
+      Assess(*sibling, nowUs);
+    }
+  }
   const ProblemSet now = AssessGroup(g, nowUs);
   const ProblemSet changed = now ^ g.problems;
   if (changed == 0) return;

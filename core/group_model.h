@@ -121,7 +121,9 @@ class GroupModel {
   void FollowActive(StandbyGroup& g, const Router* heard, std::int64_t nowUs);
   // The group's active router becomes `next`: one change event from the
   // router that was active before (or none) to it.
-  void ChangeActive(StandbyGroup& g, const Router& next, std::int64_t nowUs);
+  // `taken`: how, when the caller knows (a coup, a preemption).
+  void ChangeActive(StandbyGroup& g, const Router& next, std::int64_t nowUs,
+                    How taken);
   // None took over from the router that stopped: the change to none.
   void TellNoActive(StandbyGroup& g, std::int64_t nowUs);
   void FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs);
@@ -135,7 +137,8 @@ class GroupModel {
   // Groups by interface and virtual IP, for the version mix.
   std::map<VipKey, std::vector<StandbyGroup*>> byVip_;
   // Groups per interface, version and family, for the bound.
-  std::map<std::tuple<std::string, std::uint8_t, Family>, std::size_t>
+  std::map<std::tuple<std::string, Protocol, std::uint8_t, Family>,
+           std::size_t>
       groupCounts_;
 
   std::deque<Event> events_;

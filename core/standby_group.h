@@ -63,7 +63,11 @@ struct Router {
   std::uint32_t helloMs = 0;  // milliseconds
   std::uint32_t holdMs = 0;   // milliseconds: silent longer, it is gone
   IpAddress virtualIp;
+  std::vector<IpAddress> moreVirtualIps;  // VRRP: the addresses after it
   Authentication auth;
+  std::uint8_t skew = 0;      // CARP
+  std::uint8_t demotion = 0;  // CARP
+  bool checksumVariant = false;  // VRRP version 3 without pseudo-header
   std::int64_t lastHeardUs = 0;
   std::int64_t appearedUs = 0;  // first heard (again, after silence)
   // Its first message in state active since it last was in another state,
@@ -93,7 +97,18 @@ struct Router {
     return state == hello.state && lastOpcode == hello.opcode &&
            priority == hello.priority && helloMs == hello.helloMs &&
            holdMs == hello.holdMs && virtualIp == hello.virtualIp &&
-           auth == hello.auth;
+           auth == hello.auth && skew == hello.skew &&
+           demotion == hello.demotion &&
+           checksumVariant == hello.checksumVariant &&
+           moreVirtualIps == hello.moreVirtualIps;
+  }
+  // VRRP's and CARP's rank: a router of higher rank preempts the master.
+  // VRRP: the higher priority; CARP: the lower demotion, then skew.
+  bool OutranksAsMaster(const Router& o, Protocol protocol) const {
+    if (protocol == Protocol::Carp) {
+      return demotion != o.demotion ? demotion < o.demotion : skew < o.skew;
+    }
+    return priority > o.priority;
   }
   // Silent for longer than its own hold time at `nowUs`.
   bool SilentAt(std::int64_t nowUs) const {
@@ -154,9 +169,20 @@ struct GapCounts {
   }
 };
 
+// A router that went silent, remembered for a while: VRRP's and CARP's
+// backups are silent, so a master that takes over may have been heard
+// before as a master.
+struct Departed {
+  RouterId id;
+  std::int64_t lastHeardUs = 0;
+};
+
 struct StandbyGroup {
   GroupKey key;
   std::vector<Router> routers;  // in the order they were first heard
+  // VRRP and CARP: routers dropped as silent within the last ten minutes,
+  // at most as many as a group holds.
+  std::vector<Departed> departed;
 
   // The active router as the model follows it (see GroupModel).
   bool hasActive = false;

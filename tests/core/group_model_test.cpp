@@ -947,3 +947,234 @@ TEST_F(GroupModelTest, AnExpectedGroupNeverHeardIsSilentAfterThirtySeconds) {
   Pass(1000);
   EXPECT_EQ(Problems(), Bit(Problem::ExpectedGroupSilent));
 }
+
+// ---- VRRP and CARP: only the master advertises ----
+
+namespace {
+
+// A VRRP version 3 advertisement of VRID 10 every second, as the decoder
+// makes it: a master in state active; priority 0 a resign.
+HelloRecord Advert(std::uint32_t priority, Protocol protocol = Protocol::Vrrp) {
+  HelloRecord h;
+  h.protocol = protocol;
+  h.version = protocol == Protocol::Carp ? 2 : 3;
+  h.opcode = priority == 0 ? OpCode::Resign : OpCode::Hello;
+  h.state = RouterState::Active;
+  h.group = 10;
+  h.priority = priority;
+  h.helloMs = 1000;
+  h.holdMs = 3000 + (256 - priority) * 1000 / 256;
+  h.virtualIp = kVip;
+  return h;
+}
+
+struct VrrpSegment : Segment {
+  const StandbyGroup& Vrid(std::uint8_t version = 3,
+                           Protocol protocol = Protocol::Vrrp) const {
+    return model.GroupAt(static_cast<std::size_t>(model.RowOf(
+        GroupKeyView("eth0", version, Family::Ipv4, 10, protocol))));
+  }
+  // Active changes of `protocol`'s groups since `from`, as
+  // "from->to how [gap] [new]".
+  std::vector<std::string> Changes(std::uint64_t from,
+                                   Protocol protocol = Protocol::Vrrp) const {
+    std::vector<std::string> lines;
+    for (const Event& e : model.events()) {
+      if (e.kind == EventKind::ActiveChanged && e.sequence >= from &&
+          e.key.protocol == protocol) {
+        lines.push_back(Change(e));
+      }
+    }
+    return lines;
+  }
+  // `who` advertises every second for `ms`, the model ticking between.
+  void Advertise(const IpAddress& who, const HelloRecord& h, std::int64_t ms) {
+    for (std::int64_t t = 0; t < ms; t += 1000) {
+      Hear(who, h);
+      now += 1000_ms;
+      model.Tick(now);
+    }
+  }
+};
+
+class VrrpModel : public ::testing::Test, public VrrpSegment {};
+
+TEST_F(VrrpModel, TheMasterAloneIsAHealthyGroupWithoutAStandby) {
+  Advertise(kA, Advert(200), 60'000);
+  const StandbyGroup& g = Vrid();
+  EXPECT_EQ(g.key.protocol, Protocol::Vrrp);
+  ASSERT_NE(g.Active(), nullptr);
+  EXPECT_EQ(g.Active()->id.source, kA);
+  EXPECT_EQ(g.problems, 0) << ProblemNames(g.problems);
+  // HSRP's group 10 on the same interface is another group.
+  Hear(kB, Hello(RouterState::Active, 100));
+  EXPECT_EQ(model.GroupCount(), 2u);
+}
+
+struct VrrpChangeCase {
+  const char* name;
+  // After A (priority 200) has advertised for ten seconds.
+  std::function<void(VrrpSegment&)> then;
+  std::vector<std::string> changes;
+  Protocol protocol = Protocol::Vrrp;  // whose changes
+};
+
+void PrintTo(const VrrpChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class VrrpChanges : public ::testing::TestWithParam<VrrpChangeCase>,
+                    public VrrpSegment {};
+
+TEST_P(VrrpChanges, AreOneChangeEachTimedFromTheWire) {
+  Advertise(kA, Advert(200), 10'000);
+  const std::uint64_t from = model.nextSequence();
+  GetParam().then(*this);
+  EXPECT_EQ(Changes(from, GetParam().protocol), GetParam().changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VrrpChanges,
+    ::testing::Values(
+        // B of higher priority starts while A still advertises; A yields.
+        VrrpChangeCase{"Preempt",
+                       [](VrrpSegment& s) {
+                         s.now += 200_ms;
+                         s.Advertise(kB, Advert(250), 10'000);
+                       },
+                       {"10.0.0.2->10.0.0.3 preempt 0 new"}},
+        // A leaves with priority 0; B, the backup, follows 3.5 ms later.
+        VrrpChangeCase{"Resign",
+                       [](VrrpSegment& s) {
+                         s.Hear(kA, Advert(0));
+                         s.now += 3.5_ms;
+                         s.Advertise(kB, Advert(100), 5'000);
+                       },
+                       {"10.0.0.2->10.0.0.3 resign 3.5 new"}},
+        // A stops; B's master-down interval (3.609 s) runs out after A's
+        // last advertisement, one second before the loop's last tick.
+        VrrpChangeCase{"Silent",
+                       [](VrrpSegment& s) {
+                         const std::int64_t last = s.now - 1000_ms;
+                         s.now = last + 3609_ms;
+                         s.Advertise(kB, Advert(100), 5'000);
+                       },
+                       {"10.0.0.2->10.0.0.3 silent 3609 new"}},
+        // B of lower priority advertises too: split brain, no failover.
+        VrrpChangeCase{"LowerPriorityIsNoChange",
+                       [](VrrpSegment& s) {
+                         for (int i = 0; i < 5; ++i) {
+                           s.Hear(kB, Advert(100));
+                           s.Advertise(kA, Advert(200), 1000);
+                         }
+                       },
+                       {}},
+        // A goes silent and B takes over; A, back within ten minutes at
+        // its higher priority, preempts B: a router heard before.
+        VrrpChangeCase{"AReturningMasterIsNoNewRouter",
+                       [](VrrpSegment& s) {
+                         s.now += 3000_ms;
+                         s.Advertise(kB, Advert(100), 60'000);
+                         s.Advertise(kA, Advert(200), 3'000);
+                       },
+                       {"10.0.0.2->10.0.0.3 silent 4000 new",
+                        "10.0.0.3->10.0.0.2 preempt 0"}},
+        // CARP: the lower skew preempts.
+        VrrpChangeCase{"CarpLowerSkewPreempts",
+                       [](VrrpSegment& s) {
+                         HelloRecord a = Advert(0, Protocol::Carp);
+                         a.opcode = OpCode::Hello;
+                         a.skew = 100;
+                         s.Advertise(kA, a, 3000);
+                         HelloRecord b = a;
+                         b.skew = 0;
+                         s.Advertise(kB, b, 3000);
+                       },
+                       {"none->10.0.0.2 ?", "10.0.0.2->10.0.0.3 preempt 0 new"},
+                       Protocol::Carp}),
+    [](const ::testing::TestParamInfo<VrrpChangeCase>& i) {
+      return i.param.name;
+    });
+
+TEST_F(VrrpModel, SplitBrainIsTwoActive) {
+  Advertise(kA, Advert(200), 5000);
+  for (int i = 0; i < 3; ++i) {
+    Hear(kB, Advert(100));
+    Advertise(kA, Advert(200), 1000);
+  }
+  EXPECT_NE(Vrid().problems & Bit(Problem::TwoActive), 0);
+  EXPECT_EQ(Vrid().Active()->id.source, kA) << "the master stays the master";
+  Advertise(kA, Advert(200), 5000);
+  EXPECT_EQ(Vrid().problems & Bit(Problem::TwoActive), 0) << "B fell silent";
+}
+
+// VRRP's own problems, each raised by what routers send and gone with it.
+struct VrrpProblemCase {
+  const char* name;
+  Problem problem;
+  std::function<void(VrrpSegment&)> cause;
+  std::string detail;
+};
+
+void PrintTo(const VrrpProblemCase& c, std::ostream* os) { *os << c.name; }
+
+class VrrpProblems : public ::testing::TestWithParam<VrrpProblemCase>,
+                     public VrrpSegment {};
+
+TEST_P(VrrpProblems, AreRaisedWithWhatDisagrees) {
+  const VrrpProblemCase& c = GetParam();
+  c.cause(*this);
+  const StandbyGroup& g = Vrid();
+  EXPECT_NE(g.problems & Bit(c.problem), 0) << ProblemNames(g.problems);
+  EXPECT_EQ(g.problemDetail[static_cast<int>(c.problem)], c.detail);
+  // Only A goes on: after its master-down interval the rest is gone.
+  Advertise(kA, Advert(200), 6000);
+  EXPECT_EQ(Vrid().problems & Bit(c.problem), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VrrpProblems,
+    ::testing::Values(
+        VrrpProblemCase{"OwnerConflict", Problem::OwnerConflict,
+                        [](VrrpSegment& s) {
+                          s.Hear(kB, Advert(255));
+                          s.Hear(kC, Advert(255));
+                        },
+                        "10.0.0.3, 10.0.0.4"},
+        VrrpProblemCase{"ChecksumVariant", Problem::ChecksumVariant,
+                        [](VrrpSegment& s) {
+                          HelloRecord h = Advert(100);
+                          h.checksumVariant = true;
+                          s.Hear(kB, h);
+                        },
+                        "10.0.0.3"},
+        // Two clusters that picked the same VRID on one segment.
+        VrrpProblemCase{"AddressLists", Problem::VipMismatch,
+                        [](VrrpSegment& s) {
+                          HelloRecord a = Advert(200);
+                          a.moreVirtualIps = {kC};
+                          s.Hear(kA, a);
+                          s.Hear(kB, Advert(100));
+                        },
+                        "10.0.0.2 10.0.0.1 10.0.0.4, 10.0.0.3 10.0.0.1"},
+        VrrpProblemCase{"VersionsTwoAndThreeOnOneVrid", Problem::VersionMix,
+                        [](VrrpSegment& s) {
+                          s.Hear(kA, Advert(200));
+                          HelloRecord v2 = Advert(200);
+                          v2.version = 2;
+                          s.Hear(kB, v2);
+                        },
+                        ""}),
+    [](const ::testing::TestParamInfo<VrrpProblemCase>& i) {
+      return i.param.name;
+    });
+
+TEST_F(VrrpModel, MastersOfOtherPrioritiesHaveNoTimerMismatch) {
+  Hear(kA, Advert(200));
+  Hear(kB, Advert(100));  // another master-down interval, same interval
+  EXPECT_EQ(Vrid().problems & Bit(Problem::TimerMismatch), 0);
+  HelloRecord slow = Advert(100);
+  slow.helloMs = 2000;
+  Hear(kB, slow);
+  EXPECT_NE(Vrid().problems & Bit(Problem::TimerMismatch), 0);
+}
+
+}  // namespace

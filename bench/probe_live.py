@@ -6,7 +6,7 @@ datagram, and callgrind's instructions per datagram (a flood less a quiet
 run). Both join 224.0.0.2 on lo with the
 same 1 MiB receive buffer and block when idle; bench/sender sends on
 loopback only. The probe counts through its own metrics
-(standora_hsrp_hellos_total, scraped once the flood is over).
+(standora_hellos_total, scraped once the flood is over).
 Usage: probe_live.py BUILD_DIR."""
 import os
 import signal
@@ -35,7 +35,7 @@ def scrape():
 
 def hellos(text):
     return sum(float(l.split()[-1]) for l in text.splitlines()
-               if l.startswith("standora_hsrp_hellos_total"))
+               if l.startswith("standora_hellos_total"))
 
 
 def cpu_seconds(pid):

@@ -25,6 +25,7 @@ bool HasCarpForm(const std::uint8_t* bytes, std::size_t length) {
 void DecodeCarpPacket(const std::uint8_t* bytes, std::size_t length,
                       const IpHeaderFacts& ip, DecodedPacket& out) {
   std::size_t used = wire::Begin(out);
+  out.protocol = Protocol::Carp;
 
   if (ip.hopLimit != kRequiredHopLimit) return Reject(out, Malformed::HopLimit);
   const Reader r(bytes, length);

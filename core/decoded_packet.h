@@ -64,6 +64,7 @@ struct DecodedPacket {
   };
   Kind kind = Kind::Malformed;
   Malformed reason = Malformed::None;
+  Protocol protocol = Protocol::Hsrp;  // which decoder had it
   std::uint8_t version = 0;  // 1 or 2 once known
   std::vector<HelloRecord> hellos;
   bool hasInterfaceState = false;

@@ -6,6 +6,7 @@ namespace {
 constexpr std::uint16_t kIpv4 = 0x0800;
 constexpr std::uint16_t kIpv6 = 0x86DD;
 constexpr std::uint8_t kUdp = 17;
+constexpr std::uint8_t kProtocol112 = 112;  // VRRP and CARP
 
 std::uint16_t U16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
@@ -32,6 +33,16 @@ FrameResult Udp(const std::uint8_t* p, std::size_t n, const IpAddress& source,
   return FrameResult::NotHsrp;
 }
 
+FrameResult Protocol112(const std::uint8_t* p, std::size_t n, Family family,
+                        std::uint8_t hopLimit, const IpAddress& source,
+                        const IpAddress& destination, FramePayload& out) {
+  out.source = source;
+  out.data = p;
+  out.length = n;
+  out.ip = IpHeaderFacts{family, hopLimit, source, destination};
+  return FrameResult::Ip112;
+}
+
 FrameResult Ipv4(const std::uint8_t* p, std::size_t n, FramePayload& out) {
   if (n < 20) return FrameResult::Truncated;
   if ((p[0] >> 4) != 4) return FrameResult::NotHsrp;
@@ -39,10 +50,14 @@ FrameResult Ipv4(const std::uint8_t* p, std::size_t n, FramePayload& out) {
   const std::size_t total = U16(p + 2);
   if (header < 20 || total < header) return FrameResult::NotHsrp;
   if (total > n) return FrameResult::Truncated;
-  if (p[9] != kUdp) return FrameResult::NotHsrp;
+  if (p[9] != kUdp && p[9] != kProtocol112) return FrameResult::NotHsrp;
   const std::uint16_t fragment = U16(p + 6);
   if ((fragment & 0x2000) != 0 || (fragment & 0x1FFF) != 0) {
     return FrameResult::Fragment;
+  }
+  if (p[9] == kProtocol112) {
+    return Protocol112(p + header, total - header, Family::Ipv4, p[8],
+                       IpAddress::V4(p + 12), IpAddress::V4(p + 16), out);
   }
   return Udp(p + header, total - header, IpAddress::V4(p + 12),
              IpAddress::V4(p + 16), out);
@@ -65,6 +80,10 @@ FrameResult Ipv6(const std::uint8_t* p, std::size_t n, FramePayload& out) {
     at += length;
   }
   if (next == 44) return FrameResult::Fragment;
+  if (next == kProtocol112) {
+    return Protocol112(p + at, end - at, Family::Ipv6, p[7],
+                       IpAddress::V6(p + 8), IpAddress::V6(p + 24), out);
+  }
   if (next != kUdp) return FrameResult::NotHsrp;
   return Udp(p + at, end - at, IpAddress::V6(p + 8), IpAddress::V6(p + 24),
              out);

@@ -1,13 +1,18 @@
-// Finds the HSRP datagram in a captured frame: through the link layer
-// (Ethernet with any number of VLAN tags, raw IP, Linux cooked headers v1
-// and v2, BSD loopback), the IPv4 or IPv6 header and the UDP header, each
-// length checked before it is read. Only datagrams sent to one of the HSRP
-// groups on its port are taken; fragments are not reassembled.
+// Finds the HSRP datagram, or the VRRP or CARP message, in a captured
+// frame: through the link layer (Ethernet with any number of VLAN tags, raw
+// IP, Linux cooked headers v1 and v2, BSD loopback), the IPv4 or IPv6
+// header and, for HSRP, the UDP header, each length checked before it is
+// read. HSRP datagrams are taken only when sent to one of its groups on
+// its port; IP protocol 112 whatever its destination (a capture from a
+// mirror port holds the unicast advertisements of peers configured so),
+// with what its IP header said for the decoder's checks. Fragments are not
+// reassembled.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "decoded_packet.h"
 #include "hsrp_decoder.h"
 #include "ip_address.h"
 
@@ -22,14 +27,18 @@ enum class LinkType : std::uint8_t {
 };
 
 struct FramePayload {
-  Channel channel = Channel::V1Ipv4;
+  Channel channel = Channel::V1Ipv4;  // HSRP
   IpAddress source;
-  const std::uint8_t* data = nullptr;  // the UDP payload, inside the frame
+  // The UDP payload (HSRP) or the IP payload (protocol 112), inside the
+  // frame.
+  const std::uint8_t* data = nullptr;
   std::size_t length = 0;
+  IpHeaderFacts ip;  // protocol 112
 };
 
 enum class FrameResult : std::uint8_t {
   Hsrp,       // `out` holds the datagram
+  Ip112,      // `out` holds a VRRP or CARP message and its IP header facts
   NotHsrp,    // a frame of something else, or to another address or port
   Fragment,   // an IP fragment: not reassembled
   Truncated,  // a header runs past the captured bytes

@@ -1,6 +1,7 @@
 #include "group_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "group_health.h"
 
@@ -54,7 +55,7 @@ Event& GroupModel::AddEvent(EventKind kind, const GroupKey& key,
   e.timeUs = nowUs;
   e.kind = kind;
   e.key = key;
-  ++eventCounts_[static_cast<int>(kind)];
+  ++eventCounts_[static_cast<int>(key.protocol)][static_cast<int>(kind)];
   while (events_.size() > limits_.maxEvents) events_.pop_front();
   return events_.back();
 }
@@ -72,19 +73,20 @@ void GroupModel::HeardPacket(std::string_view interface,
       ++advertisements_;
       break;
     case DecodedPacket::Kind::Malformed:
-      ++malformed_[static_cast<int>(packet.reason)];
+      ++malformed_[static_cast<int>(packet.protocol)]
+                  [static_cast<int>(packet.reason)];
       break;
   }
 }
 
 void GroupModel::Heard(std::string_view interface, const IpAddress& source,
                        const HelloRecord& hello, std::int64_t nowUs) {
-  ++hellos_;
+  ++hellos_[static_cast<int>(hello.protocol)];
   StandbyGroup* g =
       FindOrAdd(GroupKeyView(interface, hello.version, hello.virtualIp.family,
                              hello.group, hello.protocol));
   if (g == nullptr) {
-    ++droppedGroups_;
+    ++droppedGroups_[static_cast<int>(hello.protocol)];
     return;
   }
   // The steady state: a router repeating its last hello changes nothing but
@@ -161,7 +163,7 @@ void GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowUs) {
     Event& e = AddEvent(EventKind::RouterSilent, g.key, nowUs);
     e.hasSource = true;
     e.source = r.id.source;
-    e.from = StateName(r.state);
+    e.from = RoleName(g.key.protocol, r.state, r.lastOpcode);
     if (g.hasActive && r.id == g.activeId) NoteFormerActive(g, r, nowUs);
     if (g.key.protocol != Protocol::Hsrp) {
       // Kept for a while, within the group's bound: the oldest goes.
@@ -197,7 +199,7 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
     const bool allFull = routerCount_ >= limits_.maxAllRouters;
     if (allFull && g.routers.empty()) {
       // No room in any group, and none of this group's own to give up.
-      ++droppedRouters_;
+      ++droppedRouters_[static_cast<int>(g.key.protocol)];
       return nullptr;
     }
     if (allFull || g.routers.size() >= limits_.maxRouters) {
@@ -212,7 +214,7 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
       g.routers.erase(stalest);
       --routerCount_;
       ++g.droppedRouters;
-      ++droppedRouters_;
+      ++droppedRouters_[static_cast<int>(g.key.protocol)];
     }
     r = &g.routers.emplace_back();
     ++routerCount_;
@@ -221,19 +223,21 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
     Event& e = AddEvent(EventKind::RouterAppeared, g.key, nowUs);
     e.hasSource = true;
     e.source = id.source;
-    e.to = StateName(hello.state);
+    e.to = RoleName(g.key.protocol, hello.state, hello.opcode);
   } else {
     if (const std::uint64_t missed = r->MissedBefore(nowUs); missed != 0) {
       r->hellosMissed += missed;
       std::rotate(r->losses.begin(), r->losses.begin() + 1, r->losses.end());
       r->losses.back() = HelloLoss{nowUs, missed};
     }
-    if (r->state != hello.state) {
+    const char* was = RoleName(g.key.protocol, r->state, r->lastOpcode);
+    const char* is = RoleName(g.key.protocol, hello.state, hello.opcode);
+    if (std::strcmp(was, is) != 0) {
       Event& e = AddEvent(EventKind::StateChanged, g.key, nowUs);
       e.hasSource = true;
       e.source = id.source;
-      e.from = StateName(r->state);
-      e.to = StateName(hello.state);
+      e.from = was;
+      e.to = is;
     }
   }
   // A resign says the router stops being active, whatever state it names.
@@ -389,13 +393,16 @@ void GroupModel::FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs) {
       if (from == nullptr || r.lastHeardUs >= from->lastHeardUs) from = &r;
     }
   }
-  if (from == nullptr || (g.hasVirtualIp && from->virtualIp == g.virtualIp)) {
+  if (from == nullptr ||
+      (g.hasVirtualIp && from->virtualIp == g.virtualIp &&
+       from->moreVirtualIps == g.moreVirtualIps)) {
     return;
   }
   if (g.key.protocol != Protocol::Hsrp) {
     // The version mix of VRRP is by VRID (see Assess), not by address.
     g.hasVirtualIp = true;
     g.virtualIp = from->virtualIp;
+    g.moreVirtualIps = from->moreVirtualIps;
     return;
   }
 

@@ -20,6 +20,7 @@
 // events.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -89,17 +90,40 @@ class GroupModel {
   // Grows when all are forgotten (Clear): groups held before are gone.
   std::uint64_t generation() const { return generation_; }
 
-  // Counters since the model began.
-  std::uint64_t hellos() const { return hellos_; }
+  // Counters since the model began, per protocol and in all. A VRRP or
+  // CARP advertisement counts as a hello; advertisements() are HSRP's
+  // interface state messages. Events of interfaces count under HSRP.
+  std::uint64_t hellos(Protocol p) const { return Of(hellos_, p); }
+  std::uint64_t hellos() const { return All(hellos_); }
   std::uint64_t advertisements() const { return advertisements_; }
+  std::uint64_t malformed(Protocol p, Malformed reason) const {
+    return malformed_[static_cast<int>(p)][static_cast<int>(reason)];
+  }
   std::uint64_t malformed(Malformed reason) const {
-    return malformed_[static_cast<int>(reason)];
+    std::uint64_t n = 0;
+    for (const auto& perReason : malformed_) {
+      n += perReason[static_cast<int>(reason)];
+    }
+    return n;
   }
-  std::uint64_t droppedRouters() const { return droppedRouters_; }
+  std::uint64_t droppedRouters(Protocol p) const {
+    return Of(droppedRouters_, p);
+  }
+  std::uint64_t droppedRouters() const { return All(droppedRouters_); }
+  std::uint64_t eventsOfKind(Protocol p, EventKind kind) const {
+    return eventCounts_[static_cast<int>(p)][static_cast<int>(kind)];
+  }
   std::uint64_t eventsOfKind(EventKind kind) const {
-    return eventCounts_[static_cast<int>(kind)];
+    std::uint64_t n = 0;
+    for (const auto& perKind : eventCounts_) {
+      n += perKind[static_cast<int>(kind)];
+    }
+    return n;
   }
-  std::uint64_t droppedGroups() const { return droppedGroups_; }
+  std::uint64_t droppedGroups(Protocol p) const {
+    return Of(droppedGroups_, p);
+  }
+  std::uint64_t droppedGroups() const { return All(droppedGroups_); }
 
  private:
   using VipKey = std::pair<std::string, IpAddress>;
@@ -146,13 +170,23 @@ class GroupModel {
   std::uint64_t revision_ = 0;
   std::uint64_t layoutRevision_ = 0;
   std::uint64_t generation_ = 0;
-  std::uint64_t hellos_ = 0;
+  using PerProtocol = std::array<std::uint64_t, kProtocols>;
+  static std::uint64_t Of(const PerProtocol& counts, Protocol p) {
+    return counts[static_cast<int>(p)];
+  }
+  static std::uint64_t All(const PerProtocol& counts) {
+    std::uint64_t n = 0;
+    for (std::uint64_t c : counts) n += c;
+    return n;
+  }
+
+  PerProtocol hellos_{};
   std::uint64_t advertisements_ = 0;
-  std::uint64_t malformed_[kMalformedKinds] = {};
-  std::uint64_t droppedRouters_ = 0;
+  std::uint64_t malformed_[kProtocols][kMalformedKinds] = {};
+  PerProtocol droppedRouters_{};
   std::size_t routerCount_ = 0;  // in all groups
-  std::uint64_t droppedGroups_ = 0;
-  std::uint64_t eventCounts_[kEventKinds] = {};
+  PerProtocol droppedGroups_{};
+  std::uint64_t eventCounts_[kProtocols][kEventKinds] = {};
 };
 
 }  // namespace standora

@@ -46,6 +46,13 @@ const char* AuthKindName(AuthKind kind) {
   return "";
 }
 
+const char* RoleName(Protocol protocol, RouterState state, OpCode opcode) {
+  if (protocol == Protocol::Hsrp || state != RouterState::Active) {
+    return StateName(state);
+  }
+  return opcode == OpCode::Resign ? "resigned" : "master";
+}
+
 const char* ProtocolName(Protocol protocol) {
   switch (protocol) {
     case Protocol::Hsrp:

@@ -33,6 +33,7 @@ enum class OpCode : std::uint8_t {
 
 // The protocol a hello belongs to.
 enum class Protocol : std::uint8_t { Hsrp, Vrrp, Carp };
+inline constexpr int kProtocols = 3;
 
 // Ah: VRRP version 2's IP Authentication Header type (historic).
 enum class AuthKind : std::uint8_t { None, Text, Md5, Ah };
@@ -91,6 +92,10 @@ const char* AuthKindName(AuthKind kind);
 
 // "hsrp", "vrrp", "carp".
 const char* ProtocolName(Protocol protocol);
+// A router's state in its protocol's words: HSRP's states as StateName
+// has them; VRRP and CARP say "master" for one that advertises and
+// "resigned" after its advertisement of priority 0.
+const char* RoleName(Protocol protocol, RouterState state, OpCode opcode);
 
 // "aa:bb:cc:dd:ee:ff".
 std::string IdentifierText(const Identifier& identifier);

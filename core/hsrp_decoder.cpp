@@ -264,6 +264,7 @@ void DecodeHsrpPacket(const std::uint8_t* bytes, std::size_t length,
   // The records of earlier datagrams are filled again in place; what is
   // left over goes at the end (a rejected datagram keeps none).
   std::size_t used = wire::Begin(out);
+  out.protocol = Protocol::Hsrp;
 
   const Reader r(bytes, length);
   if (!r.Has(0, 1)) return Reject(out, Malformed::TooShort);

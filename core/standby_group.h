@@ -191,6 +191,7 @@ struct StandbyGroup {
   // that is not all zeros.
   bool hasVirtualIp = false;
   IpAddress virtualIp;
+  std::vector<IpAddress> moreVirtualIps;  // VRRP: the addresses after it
   std::int64_t lastHeardUs = 0;
 
   ProblemSet problems = 0;

@@ -72,6 +72,7 @@ Malformed ReadAuth(const Reader& r, std::size_t data, std::size_t after,
 void DecodeVrrpPacket(const std::uint8_t* bytes, std::size_t length,
                       const IpHeaderFacts& ip, DecodedPacket& out) {
   std::size_t used = wire::Begin(out);
+  out.protocol = Protocol::Vrrp;
 
   // Sent from another segment, it could only be forged: never read further.
   if (ip.hopLimit != kRequiredHopLimit) return Reject(out, Malformed::HopLimit);

@@ -35,25 +35,48 @@ std::string Group(const json& o, ExpectedGroup& g) {
     return "\"interface\" is not a name";
   }
   g.key.interface = o["interface"].get<std::string>();
+  // A line without a protocol is HSRP's, as baselines were first written.
+  using standora::Protocol;
+  const json protocol = o.value("protocol", json("hsrp"));
+  if (protocol == "hsrp") {
+    g.key.protocol = Protocol::Hsrp;
+  } else if (protocol == "vrrp") {
+    g.key.protocol = Protocol::Vrrp;
+  } else if (protocol == "carp") {
+    g.key.protocol = Protocol::Carp;
+  } else {
+    return "\"protocol\" is not \"hsrp\", \"vrrp\" or \"carp\"";
+  }
+  // The versions each protocol has, the lowest first.
+  const int low = g.key.protocol == Protocol::Hsrp ? 1 : 2;
+  const int high = g.key.protocol == Protocol::Carp ? 2 : low + 1;
   const json& version = o["version"];
-  if (!version.is_number_integer() ||
-      (version.get<int>() != 1 && version.get<int>() != 2)) {
-    return "\"version\" is not 1 or 2";
+  if (!version.is_number_integer() || version.get<int>() < low ||
+      version.get<int>() > high) {
+    return low == high ? "\"version\" is not 2"
+                       : "\"version\" is not " + std::to_string(low) +
+                             " or " + std::to_string(high);
   }
   g.key.version = static_cast<std::uint8_t>(version.get<int>());
+  // HSRP version 1 and VRRP version 2 are IPv4 only.
+  const bool v4Only = g.key.version == low && g.key.protocol != Protocol::Carp;
   const json& family = o["family"];
   if (family == "ipv4") {
     g.key.family = standora::Family::Ipv4;
-  } else if (family == "ipv6" && g.key.version == 2) {
+  } else if (family == "ipv6" && !v4Only) {
     g.key.family = standora::Family::Ipv6;
   } else {
-    return "\"family\" is not \"ipv4\" (or \"ipv6\" in version 2)";
+    return "\"family\" is not \"ipv4\" (or \"ipv6\" in version " +
+           std::to_string(low + 1) + ")";
   }
   const json& group = o["group"];
-  const int most = g.key.version == 1 ? 255 : 4095;
-  if (!group.is_number_integer() || group.get<long long>() < 0 ||
+  const int least = g.key.protocol == Protocol::Hsrp ? 0 : 1;
+  const int most =
+      g.key.protocol != Protocol::Hsrp || g.key.version == 1 ? 255 : 4095;
+  if (!group.is_number_integer() || group.get<long long>() < least ||
       group.get<long long>() > most) {
-    return "\"group\" is not a number from 0 to " + std::to_string(most);
+    return "\"group\" is not a number from " + std::to_string(least) +
+           " to " + std::to_string(most);
   }
   g.key.group = static_cast<std::uint16_t>(group.get<int>());
   standora::Expectation& x = g.expectation;

@@ -57,13 +57,16 @@ std::string ReadCapture(const std::string& path, const CaptureSink& sink,
   while ((got = pcap_next_ex(capture.get(), &header, &data)) == 1) {
     ++counts.frames;
     standora::FramePayload payload;
-    switch (standora::DecodeFrame(link, data, header->caplen, payload)) {
-      case standora::FrameResult::Hsrp: {
-        ++counts.hsrp;
+    const standora::FrameResult result =
+        standora::DecodeFrame(link, data, header->caplen, payload);
+    switch (result) {
+      case standora::FrameResult::Hsrp:
+      case standora::FrameResult::Ip112: {
+        ++counts.taken;
         const std::int64_t us =
             static_cast<std::int64_t>(header->ts.tv_sec) * 1'000'000 +
             header->ts.tv_usec;
-        sink(us, payload);
+        sink(us, result, payload);
         break;
       }
       case standora::FrameResult::Fragment:

@@ -1,5 +1,6 @@
 // Reads a pcap or pcapng capture with libpcap and hands on each HSRP
-// datagram in it with the capture's own time stamp.
+// datagram and each VRRP or CARP message in it with the capture's own time
+// stamp.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +13,16 @@ namespace probe {
 
 struct CaptureCounts {
   std::uint64_t frames = 0;
-  std::uint64_t hsrp = 0;
+  std::uint64_t taken = 0;  // HSRP datagrams and protocol 112 messages
   std::uint64_t fragments = 0;  // HSRP cannot be told in them: skipped
   std::uint64_t truncated = 0;  // cut short by the capture's snapshot length
 };
 
-// Each datagram with its frame's time stamp, microseconds since the epoch.
+// Each datagram with its frame's time stamp, microseconds since the epoch,
+// and whether it is an HSRP datagram or a protocol 112 message.
 using CaptureSink =
-    std::function<void(std::int64_t epochUs, const standora::FramePayload&)>;
+    std::function<void(std::int64_t epochUs, standora::FrameResult kind,
+                       const standora::FramePayload&)>;
 
 // Empty when the whole capture was read; else why it could not be, in
 // words.

@@ -55,6 +55,7 @@ void AddGaps(MetricFamily& f, std::vector<ClientMetric::Label> labels,
 
 std::vector<ClientMetric::Label> GroupLabels(const standora::GroupKey& k) {
   return {{"interface", k.interface},
+          {"protocol", standora::ProtocolName(k.protocol)},
           {"version", std::to_string(k.version)},
           {"family", standora::FamilyName(k.family)},
           {"group", std::to_string(k.group)}};
@@ -68,73 +69,97 @@ GroupMetrics::GroupMetrics(const standora::GroupModel& model, std::mutex& lock,
 
 std::vector<MetricFamily> GroupMetrics::Collect() const {
   std::lock_guard<std::mutex> hold(lock_);
-  auto hellos =
-      Family("standora_hsrp_hellos_total",
-             "Group hellos heard (version 1 and 2)", MetricType::Counter);
-  Add(hellos, {}, static_cast<double>(model_.hellos()));
-  auto adverts = Family("standora_hsrp_advertisements_total",
-                        "Interface state messages heard (they name no group)",
-                        MetricType::Counter);
-  Add(adverts, {}, static_cast<double>(model_.advertisements()));
+  auto hellos = Family(
+      "standora_hellos_total",
+      "Group hellos heard (HSRP's hellos, coups and resigns; VRRP's and "
+      "CARP's advertisements)",
+      MetricType::Counter);
+  auto adverts = Family(
+      "standora_advertisements_total",
+      "HSRP's interface state messages heard (they name no group)",
+      MetricType::Counter);
+  Add(adverts, {{"protocol", "hsrp"}},
+      static_cast<double>(model_.advertisements()));
   auto malformed =
-      Family("standora_hsrp_datagrams_rejected_total",
-             "Datagrams rejected for breaking their form", MetricType::Counter);
-  for (int i = 1; i < standora::kMalformedKinds; ++i) {
-    const auto r = static_cast<standora::Malformed>(i);
-    Add(malformed, {{"reason", standora::MalformedName(r)}},
-        static_cast<double>(model_.malformed(r)));
-  }
-  auto events = Family("standora_hsrp_events_total", "Events, by kind",
+      Family("standora_datagrams_rejected_total",
+             "Datagrams rejected for breaking their form, or for coming from "
+             "off the segment",
+             MetricType::Counter);
+  auto events = Family("standora_events_total",
+                       "Events, by kind (an interface's: no protocol)",
                        MetricType::Counter);
-  for (int i = 0; i < standora::kEventKinds; ++i) {
-    const auto k = static_cast<standora::EventKind>(i);
-    Add(events, {{"event", standora::EventName(k)}},
+  auto droppedRouters =
+      Family("standora_dropped_routers_total",
+             "Routers dropped to keep a group within 16", MetricType::Counter);
+  auto droppedGroups =
+      Family("standora_dropped_groups_total",
+             "Hellos of groups beyond the bound of an interface, protocol, "
+             "version and family",
+             MetricType::Counter);
+  for (int p = 0; p < standora::kProtocols; ++p) {
+    const auto protocol = static_cast<standora::Protocol>(p);
+    const std::string name = standora::ProtocolName(protocol);
+    Add(hellos, {{"protocol", name}},
+        static_cast<double>(model_.hellos(protocol)));
+    for (int i = 1; i < standora::kMalformedKinds; ++i) {
+      const auto r = static_cast<standora::Malformed>(i);
+      Add(malformed, {{"protocol", name}, {"reason", standora::MalformedName(r)}},
+          static_cast<double>(model_.malformed(protocol, r)));
+    }
+    for (int i = 0; i < standora::kEventKinds; ++i) {
+      const auto k = static_cast<standora::EventKind>(i);
+      if (k == standora::EventKind::InterfaceUp ||
+          k == standora::EventKind::InterfaceDown) {
+        continue;
+      }
+      Add(events, {{"protocol", name}, {"event", standora::EventName(k)}},
+          static_cast<double>(model_.eventsOfKind(protocol, k)));
+    }
+    Add(droppedRouters, {{"protocol", name}},
+        static_cast<double>(model_.droppedRouters(protocol)));
+    Add(droppedGroups, {{"protocol", name}},
+        static_cast<double>(model_.droppedGroups(protocol)));
+  }
+  for (const auto k : {standora::EventKind::InterfaceUp,
+                       standora::EventKind::InterfaceDown}) {
+    Add(events, {{"protocol", ""}, {"event", standora::EventName(k)}},
         static_cast<double>(model_.eventsOfKind(k)));
   }
-  auto droppedRouters =
-      Family("standora_hsrp_dropped_routers_total",
-             "Routers dropped to keep a group within 16", MetricType::Counter);
-  Add(droppedRouters, {}, static_cast<double>(model_.droppedRouters()));
-  auto droppedGroups = Family(
-      "standora_hsrp_dropped_groups_total",
-      "Hellos of groups beyond the bound of an interface, version and family",
-      MetricType::Counter);
-  Add(droppedGroups, {}, static_cast<double>(model_.droppedGroups()));
 
-  auto routers = Family("standora_hsrp_group_routers",
+  auto routers = Family("standora_group_routers",
                         "Routers heard in the group", MetricType::Gauge);
   auto actives =
-      Family("standora_hsrp_group_active_routers",
+      Family("standora_group_active_routers",
              "Routers whose latest hello says active", MetricType::Gauge);
   auto standbys =
-      Family("standora_hsrp_group_standby_routers",
+      Family("standora_group_standby_routers",
              "Routers whose latest hello says standby", MetricType::Gauge);
   auto changes =
-      Family("standora_hsrp_group_active_changes_total",
+      Family("standora_group_active_changes_total",
              "Changes of the group's active router", MetricType::Counter);
-  auto gaps = Family("standora_hsrp_failover_gap_seconds",
+  auto gaps = Family("standora_failover_gap_seconds",
                      "How long a change of the active router left the group "
                      "without one, from the hellos' times (an overlap counts "
                      "as 0)",
                      MetricType::Histogram);
   auto lastFailover =
-      Family("standora_hsrp_group_last_failover_timestamp_seconds",
+      Family("standora_group_last_failover_timestamp_seconds",
              "When the group's active router last changed after an earlier "
              "one, seconds since the epoch",
              MetricType::Gauge);
   auto problems =
-      Family("standora_hsrp_group_problem",
+      Family("standora_group_problem",
              "1 while the group has the problem, else 0", MetricType::Gauge);
   auto state =
-      Family("standora_hsrp_router_state",
+      Family("standora_router_state",
              "1 for the router's state, 0 for the others", MetricType::Gauge);
-  auto priority = Family("standora_hsrp_router_priority",
+  auto priority = Family("standora_router_priority",
                          "The router's priority", MetricType::Gauge);
-  auto missed = Family("standora_hsrp_router_hellos_missed_total",
+  auto missed = Family("standora_router_hellos_missed_total",
                        "Hellos the router missed since it appeared",
                        MetricType::Counter);
   auto heard =
-      Family("standora_hsrp_router_last_hello_timestamp_seconds",
+      Family("standora_router_last_hello_timestamp_seconds",
              "When the router's latest hello came, seconds since the epoch",
              MetricType::Gauge);
   for (std::size_t i = 0; i < model_.GroupCount(); ++i) {
@@ -167,12 +192,22 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
       l.push_back({"identifier", r.id.hasIdentifier
                                      ? standora::IdentifierText(r.id.identifier)
                                      : ""});
-      for (int s = 0; s <= static_cast<int>(standora::RouterState::Active);
-           ++s) {
-        const auto st = static_cast<standora::RouterState>(s);
-        auto ls = l;
-        ls.push_back({"state", standora::StateName(st)});
-        Add(state, std::move(ls), r.state == st ? 1 : 0);
+      if (g.key.protocol == standora::Protocol::Hsrp) {
+        for (int s = 0; s <= static_cast<int>(standora::RouterState::Active);
+             ++s) {
+          const auto st = static_cast<standora::RouterState>(s);
+          auto ls = l;
+          ls.push_back({"state", standora::StateName(st)});
+          Add(state, std::move(ls), r.state == st ? 1 : 0);
+        }
+      } else {
+        // Heard, a VRRP or CARP router is the master or has resigned.
+        const bool resigned = r.lastOpcode == standora::OpCode::Resign;
+        for (const bool is : {false, true}) {
+          auto ls = l;
+          ls.push_back({"state", is ? "resigned" : "master"});
+          Add(state, std::move(ls), resigned == is ? 1 : 0);
+        }
       }
       Add(priority, l, r.priority);
       Add(missed, l, static_cast<double>(r.hellosMissed));

@@ -2,19 +2,23 @@
 // scrape: a group or router that is gone simply leaves the exposition. The
 // number of series is bounded by the model's bounds.
 //
-//   standora_hsrp_hellos_total, standora_hsrp_advertisements_total,
-//   standora_hsrp_datagrams_rejected_total{reason},
-//   standora_hsrp_events_total{event}, standora_hsrp_dropped_routers_total,
-//   standora_hsrp_dropped_groups_total
-//   standora_hsrp_group_routers{interface,version,family,group}
-//   standora_hsrp_group_active_routers{...}, ..._standby_routers{...}
-//   standora_hsrp_group_active_changes_total{...}
-//   standora_hsrp_group_problem{...,problem}          1 raised, 0 not
-//   standora_hsrp_router_state{...,router,identifier,state}  1 current
-//   standora_hsrp_router_priority{...,router,identifier}
-//   standora_hsrp_router_last_hello_timestamp_seconds{...,router,identifier}
-// The identifier (version 2; empty for version 1) tells apart two routers
-// behind one address.
+//   standora_hellos_total{protocol}, standora_advertisements_total{protocol},
+//   standora_datagrams_rejected_total{protocol,reason},
+//   standora_events_total{protocol,event} (an interface's: protocol ""),
+//   standora_dropped_routers_total{protocol},
+//   standora_dropped_groups_total{protocol}
+//   standora_group_routers{interface,protocol,version,family,group}
+//   standora_group_active_routers{...}, ..._standby_routers{...}
+//   standora_group_active_changes_total{...}
+//   standora_failover_gap_seconds{...} (a histogram)
+//   standora_group_problem{...,problem}          1 raised, 0 not
+//   standora_router_state{...,router,identifier,state}  1 current (VRRP
+//     and CARP: master or resigned)
+//   standora_router_priority{...,router,identifier}
+//   standora_router_last_hello_timestamp_seconds{...,router,identifier}
+// Every protocol in one family of series, told apart by `protocol` ("hsrp",
+// "vrrp", "carp"). The identifier (HSRP version 2; empty otherwise) tells
+// apart two routers behind one address.
 #pragma once
 
 #include <prometheus/collectable.h>

@@ -1,5 +1,6 @@
 #include "json_lines.h"
 
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "json_text.h"
@@ -20,13 +21,34 @@ std::string InterfaceText(std::string_view interface) {
 }
 
 json Head(const char* type, std::int64_t epochMs, std::string_view interface,
-          int version, standora::Family family, int group) {
+          const standora::GroupKey& key) {
   return json{{"type", type},
               {"time", Rfc3339Utc(epochMs)},
               {"interface", InterfaceText(interface)},
-              {"version", version},
-              {"family", standora::FamilyName(family)},
-              {"group", group}};
+              {"protocol", standora::ProtocolName(key.protocol)},
+              {"version", key.version},
+              {"family", standora::FamilyName(key.family)},
+              {"group", key.group}};
+}
+
+// A VRRP interval in whole milliseconds; CARP's base and skew (1/256 s
+// steps) exactly, a fraction where it has one.
+void AppendIntervalMs(std::string& o, const standora::HelloRecord& h) {
+  if (h.protocol != standora::Protocol::Carp || h.skew * 1000u % 256u == 0) {
+    AppendNumber(o, h.helloMs);
+    return;
+  }
+  const double ms = (h.helloMs / 1000u) * 1000.0 + h.skew * 1000.0 / 256.0;
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, ms).ptr;
+  o.append(text, static_cast<std::size_t>(end - text));
+}
+
+json Addresses(const standora::IpAddress& first,
+               const std::vector<standora::IpAddress>& more) {
+  json list = json::array({ToText(first)});
+  for (const standora::IpAddress& a : more) list.push_back(ToText(a));
+  return list;
 }
 
 json OrNull(const std::string& text) {
@@ -41,6 +63,8 @@ json OrNull(const std::string& text) {
 void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
                       const standora::IpAddress& source,
                       const standora::HelloRecord& h) {
+  const bool hsrp = h.protocol == standora::Protocol::Hsrp;
+  const bool carp = h.protocol == standora::Protocol::Carp;
   std::string& o = line_;
   o.clear();
   o += "{\"auth\":{";
@@ -55,12 +79,19 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
     o += ",\"text\":";
     AppendLatin1String(o, h.auth.text);
   }
-  o += "},\"family\":";
+  o += '}';
+  if (carp) {
+    o += ",\"demotion\":";
+    AppendNumber(o, h.demotion);
+  }
+  o += ",\"family\":";
   AppendJsonString(o, standora::FamilyName(h.virtualIp.family));
   o += ",\"group\":";
   AppendNumber(o, h.group);
-  o += ",\"hello_ms\":";
-  AppendNumber(o, h.helloMs);
+  if (hsrp) {
+    o += ",\"hello_ms\":";
+    AppendNumber(o, h.helloMs);
+  }
   o += ",\"hold_ms\":";
   AppendNumber(o, h.holdMs);
   if (h.hasIdentifier) {
@@ -70,21 +101,52 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   }
   o += ",\"interface\":";
   AppendJsonString(o, interface);
+  if (!hsrp) {
+    // CARP's interval is its base and 1/256 s steps of skew: whole
+    // milliseconds, or a fraction written exactly.
+    o += ",\"interval_ms\":";
+    AppendIntervalMs(o, h);
+  }
   o += ",\"opcode\":";
   AppendJsonString(o, standora::OpCodeName(h.opcode));
   o += ",\"priority\":";
   AppendNumber(o, h.priority);
+  o += ",\"protocol\":";
+  AppendJsonString(o, standora::ProtocolName(h.protocol));
+  if (carp) {
+    o += ",\"skew\":";
+    AppendNumber(o, h.skew);
+  }
   o += ",\"source\":\"";
   standora::AppendText(o, source);
   o += "\",\"state\":";
-  AppendJsonString(o, standora::StateName(h.state));
+  AppendJsonString(o, standora::RoleName(h.protocol, h.state, h.opcode));
   o += ",\"time\":\"";
   AppendRfc3339Utc(o, epochMs);
   o += "\",\"type\":\"hello\",\"version\":";
   AppendNumber(o, h.version);
-  o += ",\"virtual_ip\":\"";
-  standora::AppendText(o, h.virtualIp);
-  o += "\"}\n";
+  if (carp) {
+    o += ",\"virtual_ip\":null";  // CARP names no address
+  } else {
+    o += ",\"virtual_ip\":\"";
+    standora::AppendText(o, h.virtualIp);
+    o += '"';
+  }
+  if (!hsrp) {
+    o += ",\"virtual_ips\":[";
+    if (!carp) {
+      o += '"';
+      standora::AppendText(o, h.virtualIp);
+      o += '"';
+      for (const standora::IpAddress& a : h.moreVirtualIps) {
+        o += ",\"";
+        standora::AppendText(o, a);
+        o += '"';
+      }
+    }
+    o += ']';
+  }
+  o += "}\n";
   out_.write(o.data(), static_cast<std::streamsize>(o.size()));
 }
 
@@ -94,12 +156,12 @@ void JsonLines::Event(std::int64_t epochMs, const standora::Event& e) {
     o = json{{"type", "event"},
              {"time", Rfc3339Utc(epochMs)},
              {"interface", InterfaceText(e.key.interface)},
+             {"protocol", nullptr},
              {"version", nullptr},
              {"family", nullptr},
              {"group", nullptr}};
   } else {
-    o = Head("event", epochMs, e.key.interface, e.key.version, e.key.family,
-             e.key.group);
+    o = Head("event", epochMs, e.key.interface, e.key);
   }
   o["event"] = standora::EventName(e.kind);
   switch (e.kind) {
@@ -136,9 +198,10 @@ void JsonLines::Event(std::int64_t epochMs, const standora::Event& e) {
 
 void JsonLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
                       std::int64_t) {
-  json o = Head("group", epochMs, g.key.interface, g.key.version, g.key.family,
-                g.key.group);
+  json o = Head("group", epochMs, g.key.interface, g.key);
   o["virtual_ip"] = g.hasVirtualIp ? json(ToText(g.virtualIp)) : json(nullptr);
+  o["virtual_ips"] = g.hasVirtualIp ? Addresses(g.virtualIp, g.moreVirtualIps)
+                                    : json::array();
   const standora::Router* active = g.Active();
   const standora::Router* standby = g.Standby();
   o["active"] = active ? json(ToText(active->id.source)) : json(nullptr);
@@ -146,7 +209,8 @@ void JsonLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
   json routers = json::array();
   for (const standora::Router& r : g.routers) {
     routers.push_back({{"source", ToText(r.id.source)},
-                       {"state", standora::StateName(r.state)},
+                       {"state", standora::RoleName(g.key.protocol, r.state,
+                                                    r.lastOpcode)},
                        {"priority", r.priority},
                        {"hellos", r.hellos},
                        {"hellos_missed", r.hellosMissed}});

@@ -4,6 +4,7 @@
 #include "event_feed.h"
 #include "group_model.h"
 #include "hsrp_decoder.h"
+#include "vrrp_decoder.h"
 
 namespace probe {
 namespace {
@@ -40,7 +41,8 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
 
   const std::string error = ReadCapture(
       path,
-      [&](std::int64_t t, const standora::FramePayload& d) {
+      [&](std::int64_t t, standora::FrameResult kind,
+          const standora::FramePayload& d) {
         if (nextTick < 0) {
           nextTick = t + kTickUs;
           for (const ExpectedGroup& g : expected) {
@@ -49,7 +51,11 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
         }
         tickTo(t);
         last = t;
-        standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet);
+        if (kind == standora::FrameResult::Ip112) {
+          standora::DecodeProtocol112(d.data, d.length, d.ip, packet);
+        } else {
+          standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet);
+        }
         if (hellos) {
           for (const standora::HelloRecord& h : packet.hellos) {
             out.Hello(t / 1000, kNoInterface, d.source, h);

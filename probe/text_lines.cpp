@@ -26,11 +26,49 @@ std::string OrNone(const std::string& s) { return s.empty() ? "none" : s; }
 
 }  // namespace
 
-std::string GroupName(std::string_view interface, int version,
-                      standora::Family family, int group) {
+namespace {
+
+std::string GroupName(std::string_view interface, standora::Protocol protocol,
+                      int version, standora::Family family, int group) {
+  const std::string family_ = standora::FamilyName(family);
+  switch (protocol) {
+    case standora::Protocol::Hsrp:
+      break;
+    case standora::Protocol::Vrrp:
+      return std::string(interface) + " vrrp v" + std::to_string(version) +
+             " " + family_ + " vrid " + std::to_string(group);
+    case standora::Protocol::Carp:
+      return std::string(interface) + " carp " + family_ + " vhid " +
+             std::to_string(group);
+  }
   return std::string(interface) + " v" + std::to_string(version) + " " +
-         standora::FamilyName(family) + " group " + std::to_string(group);
+         family_ + " group " + std::to_string(group);
 }
+
+}  // namespace
+
+std::string GroupName(std::string_view interface,
+                      const standora::GroupKey& key) {
+  return GroupName(interface, key.protocol, key.version, key.family,
+                   key.group);
+}
+
+std::string GroupName(std::string_view interface,
+                      const standora::HelloRecord& h) {
+  return GroupName(interface, h.protocol, h.version, h.virtualIp.family,
+                   h.group);
+}
+
+namespace {
+
+std::string Addresses(const standora::IpAddress& first,
+                      const std::vector<standora::IpAddress>& more) {
+  std::string text = ToText(first);
+  for (const standora::IpAddress& a : more) text += ", " + ToText(a);
+  return text;
+}
+
+}  // namespace
 
 std::string Quoted(const std::string& bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -50,9 +88,22 @@ std::string Quoted(const std::string& bytes) {
 void TextLines::Hello(std::int64_t epochMs, std::string_view interface,
                       const standora::IpAddress& source,
                       const standora::HelloRecord& h) {
-  out_ << Rfc3339Utc(epochMs) << ' '
-       << GroupName(interface, h.version, h.virtualIp.family, h.group) << ": "
-       << standora::OpCodeName(h.opcode) << " from " << ToText(source);
+  out_ << Rfc3339Utc(epochMs) << ' ' << GroupName(interface, h) << ": ";
+  if (h.protocol != standora::Protocol::Hsrp) {
+    // An advertisement: its sender is the master, or resigns.
+    out_ << (h.opcode == standora::OpCode::Resign ? "resign" : "advertisement")
+         << " from " << ToText(source) << " priority " << h.priority;
+    if (h.protocol == standora::Protocol::Carp) {
+      out_ << " skew " << int{h.skew} << " demotion " << int{h.demotion};
+    }
+    out_ << " interval " << h.helloMs << " ms";
+    if (h.protocol == standora::Protocol::Vrrp) {
+      out_ << " vip " << Addresses(h.virtualIp, h.moreVirtualIps);
+    }
+    out_ << " auth " << AuthWords(h.auth) << '\n';
+    return;
+  }
+  out_ << standora::OpCodeName(h.opcode) << " from " << ToText(source);
   if (h.hasIdentifier) {
     out_ << " (" << standora::IdentifierText(h.identifier) << ')';
   }
@@ -72,8 +123,7 @@ void TextLines::Event(std::int64_t epochMs, const standora::Event& e) {
     default:
       break;
   }
-  out_ << GroupName(e.key.interface, e.key.version, e.key.family, e.key.group)
-       << ": ";
+  out_ << GroupName(e.key.interface, e.key) << ": ";
   switch (e.kind) {
     case EventKind::RouterAppeared:
       out_ << "router " << ToText(e.source) << " appeared, " << e.to;
@@ -111,8 +161,8 @@ void TextLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
   const standora::Router* active = g.Active();
   const standora::Router* standby = g.Standby();
   out_ << Rfc3339Utc(epochMs) << " group "
-       << GroupName(g.key.interface, g.key.version, g.key.family, g.key.group)
-       << ": vip " << (g.hasVirtualIp ? ToText(g.virtualIp) : "none")
+       << GroupName(g.key.interface, g.key) << ": vip "
+       << (g.hasVirtualIp ? Addresses(g.virtualIp, g.moreVirtualIps) : "none")
        << " active " << (active ? ToText(active->id.source) : "none")
        << " standby " << (standby ? ToText(standby->id.source) : "none")
        << " routers";
@@ -120,7 +170,8 @@ void TextLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
   for (std::size_t i = 0; i < g.routers.size(); ++i) {
     const standora::Router& r = g.routers[i];
     out_ << (i == 0 ? " " : ", ") << ToText(r.id.source) << " ("
-         << standora::StateName(r.state) << ' ' << r.priority << ", "
+         << standora::RoleName(g.key.protocol, r.state, r.lastOpcode) << ' '
+         << r.priority << ", "
          << r.hellos << " hellos, " << r.hellosMissed << " missed)";
   }
   const std::string problems = standora::ProblemNames(g.problems);

@@ -25,9 +25,10 @@ class TextLines : public OutputSink {
   std::ostream& out_;
 };
 
-// "eth0 v2 ipv6 group 30".
-std::string GroupName(std::string_view interface, int version,
-                      standora::Family family, int group);
+// "eth0 v2 ipv6 group 30" (HSRP), "eth0 vrrp v3 ipv4 vrid 10",
+// "eth0 carp ipv6 vhid 7".
+std::string GroupName(std::string_view interface, const standora::GroupKey& key);
+std::string GroupName(std::string_view interface, const standora::HelloRecord& h);
 // `bytes` in double quotes, escaped as above.
 std::string Quoted(const std::string& bytes);
 

@@ -29,11 +29,13 @@ void Check(bool ok) {
 constexpr GroupLimits kLimits{8, 4, 64};
 
 void CheckModel(const GroupModel& m) {
-  std::map<std::tuple<std::string, int, Family>, std::size_t> perKind;
+  std::map<std::tuple<std::string, Protocol, int, Family>, std::size_t>
+      perKind;
   for (std::size_t i = 0; i < m.GroupCount(); ++i) {
     const StandbyGroup& g = m.GroupAt(i);
     Check(g.routers.size() <= kLimits.maxRouters);
-    Check(++perKind[{g.key.interface, g.key.version, g.key.family}] <=
+    Check(++perKind[{g.key.interface, g.key.protocol, g.key.version,
+                     g.key.family}] <=
           kLimits.maxGroups);
     if (i > 0) Check(GroupKeyView(m.GroupAt(i - 1).key) < GroupKeyView(g.key));
     Check(m.RowOf(g.key) == static_cast<long>(i));
@@ -83,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           Check(h.moreVirtualIps.size() <= 254);
           Check(h.auth.text.size() <= 8);
         }
+        const std::uint8_t from[4] = {10, 0, 0, in.ConsumeIntegral<std::uint8_t>()};
+        model.HeardPacket(interfaces[from[3] & 1], IpAddress::V4(from), packet,
+                          now);
         break;
       }
       case 1:
@@ -97,14 +102,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         auto exact = std::make_unique<std::uint8_t[]>(frame.size() + 1);
         std::copy(frame.begin(), frame.end(), exact.get());
         standora::FramePayload payload;
-        if (standora::DecodeFrame(link, frame.empty() ? nullptr : exact.get(),
-                                  frame.size(),
-                                  payload) == standora::FrameResult::Hsrp) {
+        const standora::FrameResult result = standora::DecodeFrame(
+            link, frame.empty() ? nullptr : exact.get(), frame.size(), payload);
+        if (result == standora::FrameResult::Hsrp ||
+            result == standora::FrameResult::Ip112) {
           // The datagram lies inside the frame.
           Check(payload.data >= exact.get() &&
                 payload.data + payload.length <= exact.get() + frame.size());
-          DecodeHsrpPacket(payload.data, payload.length, payload.channel,
-                           packet);
+          if (result == standora::FrameResult::Hsrp) {
+            DecodeHsrpPacket(payload.data, payload.length, payload.channel,
+                             packet);
+          } else {
+            DecodeProtocol112(payload.data, payload.length, payload.ip,
+                              packet);
+          }
           model.HeardPacket("-", payload.source, packet, now);
         }
         break;

@@ -40,10 +40,18 @@ TEST(Baseline, TakesGroupLinesAndPassesOverTheRest) {
       kV1 + "\n" +
       R"({"type":"group","interface":"eth1","version":2,"family":"ipv6",)"
       R"("group":4095,"active":null,"routers":[]})" +
+      "\n" +
+      R"({"type":"group","interface":"eth1","protocol":"vrrp","version":3,)"
+      R"("family":"ipv6","group":10,"active":"fe80::1","routers":[]})" +
       "\n");
   std::vector<probe::ExpectedGroup> groups;
   ASSERT_EQ(probe::ReadBaseline(f.path(), groups), "");
-  ASSERT_EQ(groups.size(), 2u);
+  ASSERT_EQ(groups.size(), 3u);
+  // Lines written before protocols were named are HSRP's.
+  EXPECT_EQ(groups[0].key.protocol, standora::Protocol::Hsrp);
+  EXPECT_EQ(groups[2].key.protocol, standora::Protocol::Vrrp);
+  EXPECT_EQ(groups[2].key.version, 3);
+  EXPECT_EQ(ToText(groups[2].expectation.active), "fe80::1");
   EXPECT_EQ(groups[0].key.interface, "-");
   EXPECT_EQ(groups[0].key.version, 1);
   EXPECT_EQ(groups[0].key.group, 1);
@@ -84,6 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"version\" is not 1 or 2"},
         BadLine{R"({"type":"group","interface":"-","version":1,"family":"ipv6","group":1,"active":null,"routers":[]})",
                 "\"family\" is not \"ipv4\" (or \"ipv6\" in version 2)"},
+        BadLine{R"({"type":"group","interface":"-","protocol":"glbp","version":1,"family":"ipv4","group":1,"active":null,"routers":[]})",
+                "\"protocol\" is not \"hsrp\", \"vrrp\" or \"carp\""},
+        BadLine{R"({"type":"group","interface":"-","protocol":"vrrp","version":1,"family":"ipv4","group":1,"active":null,"routers":[]})",
+                "\"version\" is not 2 or 3"},
+        BadLine{R"({"type":"group","interface":"-","protocol":"vrrp","version":2,"family":"ipv6","group":1,"active":null,"routers":[]})",
+                "\"family\" is not \"ipv4\" (or \"ipv6\" in version 3)"},
+        BadLine{R"({"type":"group","interface":"-","protocol":"carp","version":2,"family":"ipv6","group":0,"active":null,"routers":[]})",
+                "\"group\" is not a number from 1 to 255"},
         BadLine{R"({"type":"group","interface":"-","version":1,"family":"ipv4","group":256,"active":null,"routers":[]})",
                 "\"group\" is not a number from 0 to 255"},
         BadLine{R"({"type":"group","interface":"-","version":2,"family":"ipv4","group":"7","active":null,"routers":[]})",

@@ -10,15 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-FAILED = []
-
-
-def check(what, actual, expected):
-    if actual != expected:
-        FAILED.append(what)
-        print(f"FAIL {what}: got {actual!r}, expected {expected!r}")
-    else:
-        print(f"ok   {what}")
+from checks import FAILED, check
 
 
 def group_state(opcode, state, priority, ident):

@@ -16,17 +16,10 @@ import subprocess
 import sys
 import tempfile
 
-FAILED = []
+from checks import FAILED, check
+
 # Frame times as decimals, so the capture holds them to the microsecond.
 T0 = Decimal(1797083541)
-
-
-def check(what, actual, expected):
-    if actual != expected:
-        FAILED.append(what)
-        print(f"FAIL {what}: got {actual!r}, expected {expected!r}")
-    else:
-        print(f"ok   {what}")
 
 
 def run(probe, *args):

@@ -142,7 +142,7 @@ def scenario(segment, binary, work):
             and l["source"] == "10.198.0.11" and l["state"] == "active"))
         if hello:
             check("hello keys", sorted(hello), sorted([
-                "type", "time", "interface", "version", "family", "group",
+                "type", "time", "interface", "protocol", "version", "family", "group",
                 "source", "state", "opcode", "priority", "hello_ms",
                 "hold_ms", "virtual_ip", "auth"]))
             check("hello auth", hello["auth"], {"kind": "text",
@@ -157,14 +157,14 @@ def scenario(segment, binary, work):
 
         metrics = fetch(segment, f"http://{METRICS}/metrics")
         check("metrics: the coup counted", (
-            'standora_hsrp_group_active_changes_total{interface="m0",version="2",'
+            'standora_group_active_changes_total{interface="m0",protocol="hsrp",version="2",'
             'family="ipv6",group="30"} 1') in metrics, True)
         check("metrics: one active router in each group", sorted(
             l.split()[-1] for l in metrics.splitlines()
-            if l.startswith("standora_hsrp_group_active_routers{")),
+            if l.startswith("standora_group_active_routers{")),
             ["1", "1"])
         check("metrics: state as a label set", (
-            'standora_hsrp_router_state{interface="m0",version="2",family="ipv6",'
+            'standora_router_state{interface="m0",protocol="hsrp",version="2",family="ipv6",'
             'group="30",router="fe80::12",identifier="00:00:0c:9f:f0:02",'
             'state="active"} 1') in metrics, True)
         lint = subprocess.run(["promtool", "check", "metrics"], input=metrics,
@@ -207,16 +207,16 @@ def scenario(segment, binary, work):
                 print("  Prometheus answered:", result)
             return result
 
-        ask("Prometheus scraped both groups", "standora_hsrp_group_routers",
+        ask("Prometheus scraped both groups", "standora_group_routers",
             lambda r: sorted((s["metric"]["version"], s["metric"]["family"],
                               s["metric"]["group"], s["value"][1])
                              for s in r) ==
             [("1", "ipv4", "1", "2"), ("2", "ipv6", "30", "2")])
         ask("Prometheus names the active router after the coup",
-            'standora_hsrp_router_state{group="30",state="active"} == 1',
+            'standora_router_state{group="30",state="active"} == 1',
             lambda r: [s["metric"]["router"] for s in r] == ["fe80::12"])
 
-        firing = ('ALERTS{alertname="HsrpTwoActiveRouters",'
+        firing = ('ALERTS{alertname="StandoraTwoActiveRouters",'
                   'alertstate="firing"}')
         ask("no two-active alert while all is well", firing,
             lambda r: r == [], seconds=3)
@@ -231,9 +231,9 @@ def scenario(segment, binary, work):
         ask("the alert clears", firing, lambda r: r == [])
 
         # Against the baseline: a coup by a router it does not list.
-        unknown = ('ALERTS{alertname="HsrpUnknownRouter",'
+        unknown = ('ALERTS{alertname="StandoraUnknownRouter",'
                    'alertstate="firing"}')
-        unexpected = ('ALERTS{alertname="HsrpUnexpectedActive",'
+        unexpected = ('ALERTS{alertname="StandoraUnexpectedActive",'
                       'alertstate="firing"}')
         ask("no unknown-router alert while the baseline's routers talk",
             unknown, lambda r: r == [], seconds=3)

@@ -146,7 +146,8 @@ TEST(JsonLines, HelloCarriesEveryKeyAndTheTextByteForByte) {
 }
 
 // A hello line as a general JSON builder makes it: every key, sorted, the
-// authentication text's bytes as the characters of their numbers.
+// authentication text's bytes as the characters of their numbers; VRRP's
+// and CARP's interval (CARP's exactly, in 1/256 s steps) and addresses.
 std::string ReferenceHelloLine(std::int64_t epochMs, const std::string& interface,
                                const standora::IpAddress& source,
                                const standora::HelloRecord& h) {
@@ -162,20 +163,37 @@ std::string ReferenceHelloLine(std::int64_t epochMs, const std::string& interfac
   json auth{{"kind", standora::AuthKindName(h.auth.kind)}};
   if (h.auth.kind == standora::AuthKind::Text) auth["text"] = text;
   if (h.auth.kind == standora::AuthKind::Md5) auth["key_id"] = h.auth.keyId;
+  const bool carp = h.protocol == standora::Protocol::Carp;
   json o{{"type", "hello"},
          {"time", probe::Rfc3339Utc(epochMs)},
          {"interface", interface},
+         {"protocol", standora::ProtocolName(h.protocol)},
          {"version", h.version},
          {"family", standora::FamilyName(h.virtualIp.family)},
          {"group", h.group},
          {"source", standora::ToText(source)},
-         {"state", standora::StateName(h.state)},
+         {"state", standora::RoleName(h.protocol, h.state, h.opcode)},
          {"opcode", standora::OpCodeName(h.opcode)},
          {"priority", h.priority},
-         {"hello_ms", h.helloMs},
          {"hold_ms", h.holdMs},
-         {"virtual_ip", standora::ToText(h.virtualIp)},
+         {"virtual_ip", carp ? json(nullptr) : json(standora::ToText(h.virtualIp))},
          {"auth", auth}};
+  if (h.protocol == standora::Protocol::Hsrp) {
+    o["hello_ms"] = h.helloMs;
+  } else {
+    const double exact = (h.helloMs / 1000) * 1000.0 + h.skew * 1000.0 / 256;
+    o["interval_ms"] = !carp || h.skew * 1000 % 256 == 0
+                           ? json(h.helloMs)
+                           : json(exact);
+    json list = json::array();
+    if (!carp) list.push_back(standora::ToText(h.virtualIp));
+    for (const auto& a : h.moreVirtualIps) list.push_back(standora::ToText(a));
+    o["virtual_ips"] = list;
+  }
+  if (carp) {
+    o["skew"] = h.skew;
+    o["demotion"] = h.demotion;
+  }
   if (h.hasIdentifier) o["identifier"] = standora::IdentifierText(h.identifier);
   return o.dump() + "\n";
 }
@@ -189,6 +207,7 @@ TEST(JsonLines, HelloLinesAreWhatAGeneralBuilderWrites) {
                                     "\xc3\xa4th0", "\x01\x7f", ""};
   for (int i = 0; i < 20000; ++i) {
     standora::HelloRecord h;
+    h.protocol = static_cast<standora::Protocol>(pick(3));
     h.version = static_cast<std::uint8_t>(1 + pick(2));
     h.opcode = static_cast<standora::OpCode>(pick(3));
     h.state = static_cast<standora::RouterState>(pick(6));
@@ -202,13 +221,25 @@ TEST(JsonLines, HelloLinesAreWhatAGeneralBuilderWrites) {
                           : standora::IpAddress::V6(wire);
     h.hasIdentifier = pick(2) != 0;
     for (auto& b : h.identifier) b = static_cast<std::uint8_t>(pick(256));
-    h.auth.kind = static_cast<standora::AuthKind>(pick(3));
+    h.auth.kind = static_cast<standora::AuthKind>(pick(4));
     if (h.auth.kind == standora::AuthKind::Text) {
       for (std::uint64_t n = pick(9); n > 0; --n) {
         h.auth.text.push_back(static_cast<char>(pick(256)));
       }
     }
     h.auth.keyId = static_cast<std::uint32_t>(rng());
+    if (h.protocol == standora::Protocol::Carp) {
+      // As the decoder makes it: base and skew.
+      h.skew = static_cast<std::uint8_t>(pick(256));
+      h.demotion = static_cast<std::uint8_t>(pick(256));
+      h.helloMs = static_cast<std::uint32_t>(pick(256)) * 1000 + h.skew * 1000 / 256;
+    }
+    if (h.protocol == standora::Protocol::Vrrp) {
+      for (std::uint64_t n = pick(4); n > 0; --n) {
+        h.moreVirtualIps.push_back(h.virtualIp);
+        h.moreVirtualIps.back().bytes[3] = static_cast<std::uint8_t>(pick(256));
+      }
+    }
     std::uint8_t from[16];
     for (auto& b : from) b = static_cast<std::uint8_t>(pick(256));
     const auto source = pick(2) ? standora::IpAddress::V4(from)

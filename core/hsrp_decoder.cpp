@@ -227,38 +227,6 @@ void DecodeV2(const Reader& r, Family family, DecodedPacket& out,
 
 }  // namespace
 
-IpAddress ChannelGroup(Channel channel) {
-  static constexpr std::uint8_t kV1[4] = {224, 0, 0, 2};
-  static constexpr std::uint8_t kV2[4] = {224, 0, 0, 102};
-  static constexpr std::uint8_t kV6[16] = {0xff, 0x02, 0, 0, 0, 0, 0, 0,
-                                           0,    0,    0, 0, 0, 0, 0, 0x66};
-  switch (channel) {
-    case Channel::V1Ipv4:
-      return IpAddress::V4(kV1);
-    case Channel::V2Ipv4:
-      return IpAddress::V4(kV2);
-    case Channel::V2Ipv6:
-      return IpAddress::V6(kV6);
-  }
-  return IpAddress();
-}
-
-std::uint16_t ChannelPort(Channel channel) {
-  return channel == Channel::V2Ipv6 ? 2029 : 1985;
-}
-
-const char* ChannelName(Channel channel) {
-  switch (channel) {
-    case Channel::V1Ipv4:
-      return "version 1";
-    case Channel::V2Ipv4:
-      return "version 2 IPv4";
-    case Channel::V2Ipv6:
-      return "version 2 IPv6";
-  }
-  return "";
-}
-
 void DecodeHsrpPacket(const std::uint8_t* bytes, std::size_t length,
                       Channel channel, DecodedPacket& out) {
   // The records of earlier datagrams are filled again in place; what is
@@ -266,6 +234,8 @@ void DecodeHsrpPacket(const std::uint8_t* bytes, std::size_t length,
   std::size_t used = wire::Begin(out);
   out.protocol = Protocol::Hsrp;
 
+  // VRRP's and CARP's channels carry no HSRP.
+  if (IsIp112(channel)) return Reject(out, Malformed::WrongChannel);
   const Reader r(bytes, length);
   if (!r.Has(0, 1)) return Reject(out, Malformed::TooShort);
   // Version 1 starts with its version byte, 0; version 2 with a TLV type,

@@ -25,23 +25,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "channel.h"
 #include "decoded_packet.h"
 #include "hello_record.h"
 
 namespace standora {
 
-// Where a datagram arrived: the group and port it was sent to.
-enum class Channel : std::uint8_t {
-  V1Ipv4,  // 224.0.0.2, UDP 1985
-  V2Ipv4,  // 224.0.0.102, UDP 1985
-  V2Ipv6,  // ff02::66, UDP 2029
-};
-
-// The group address and UDP port of each channel, and its name for people
-// ("version 1", "version 2 IPv4", "version 2 IPv6").
-IpAddress ChannelGroup(Channel channel);
-std::uint16_t ChannelPort(Channel channel);
-const char* ChannelName(Channel channel);
 
 // Decodes the datagram's `length` bytes. `out` is reused: its hellos keep
 // their storage from call to call, so the steady state allocates nothing.

@@ -52,6 +52,7 @@ void GroupListener::Start(const platform::InterfaceInfo& interface,
     endpoint.group = ChannelGroup(channel);
     endpoint.port = ChannelPort(channel);
     endpoint.interfaceIndex = interface.index;
+    endpoint.ipProtocol = ChannelIpProtocol(channel);
     s.handle = sockets_.Open(endpoint, error);
     if (s.handle < 0) {
       s.problem =
@@ -93,7 +94,7 @@ std::size_t GroupListener::Drain(
         continue;
       }
       sink(ChannelDatagram{s.channel, d.data, d.length, d.source,
-                           d.arrivalUs});
+                           d.destination, d.hopLimit, d.arrivalUs});
     }
     read += static_cast<std::size_t>(got);
     if (got < want) break;

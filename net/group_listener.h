@@ -30,6 +30,9 @@ struct ChannelDatagram {
   const std::uint8_t* data;
   std::size_t length;
   IpAddress source;
+  IpAddress destination;  // as the IP header had it
+  // Protocol 112 only: the TTL or hop limit it came with.
+  std::uint8_t hopLimit;
   // When the system received it: microseconds since the epoch by the
   // system clock, 0 when unknown (see ArrivalClock).
   std::int64_t arrivalUs;

@@ -41,7 +41,7 @@ InterfaceInfo& Entry(std::vector<InterfaceInfo>& list, const ifaddrs& i) {
 }  // namespace
 
 LinuxMulticastSockets::~LinuxMulticastSockets() {
-  for (const auto& [fd, family] : open_) ::close(fd);
+  for (const auto& [fd, open] : open_) ::close(fd);
   for (const auto& [fd, unused] : watches_) ::close(fd);
 }
 
@@ -76,15 +76,25 @@ std::vector<InterfaceInfo> SystemInterfaces(int& error) {
 
 int LinuxMulticastSockets::Open(const GroupEndpoint& endpoint, int& error) {
   const bool v6 = endpoint.group.family == Family::Ipv6;
+  const bool raw = endpoint.ipProtocol != IPPROTO_UDP;
   const int fd = ::socket(v6 ? AF_INET6 : AF_INET,
-                          SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                          (raw ? SOCK_RAW : SOCK_DGRAM) | SOCK_NONBLOCK |
+                              SOCK_CLOEXEC,
+                          raw ? endpoint.ipProtocol : 0);
   if (fd < 0) {
     error = errno;
     return -1;
   }
   const int on = 1, off = 0;
   // Shared with other monitors on this machine.
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+  if (!raw &&
+      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+    return Failed(fd, error);
+  }
+  // From the IP layer, the hop limit is told too: VRRP and CARP require
+  // 255. (IPv4 hands its header, which has the TTL.)
+  if (raw && v6 &&
+      ::setsockopt(fd, IPPROTO_IPV6, IPV6_RECVHOPLIMIT, &on, sizeof on) != 0) {
     return Failed(fd, error);
   }
   ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer,
@@ -98,7 +108,10 @@ int LinuxMulticastSockets::Open(const GroupEndpoint& endpoint, int& error) {
     ipv6_mreq join{};
     std::memcpy(&join.ipv6mr_multiaddr, endpoint.group.bytes.data(), 16);
     join.ipv6mr_interface = endpoint.interfaceIndex;
-    if (::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0 ||
+    // Only UDP sockets could take IPv4 too; a raw IPv6 socket refuses the
+    // option.
+    if ((!raw &&
+         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) ||
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_ALL, &off, sizeof off) !=
             0 ||
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_RECVPKTINFO, &on, sizeof on) != 0 ||
@@ -125,7 +138,7 @@ int LinuxMulticastSockets::Open(const GroupEndpoint& endpoint, int& error) {
       return Failed(fd, error);
     }
   }
-  open_[fd] = endpoint.group.family;
+  open_[fd] = OpenSocket{endpoint.group.family, raw};
   return fd;
 }
 
@@ -145,7 +158,7 @@ struct Envelope {
   iovec iov;
   alignas(cmsghdr) char
       control[CMSG_SPACE(sizeof(in6_pktinfo)) + CMSG_SPACE(sizeof(in_pktinfo)) +
-              CMSG_SPACE(sizeof(timespec))];
+              CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(int))];
 };
 
 constexpr int kLargestBatch = 64;
@@ -161,12 +174,31 @@ void Prepare(Envelope& e, GroupDatagram& out, msghdr& msg) {
   msg.msg_controllen = sizeof e.control;
 }
 
-void Take(msghdr& msg, std::size_t n, GroupDatagram& out) {
+// A raw IPv4 socket hands the IP header first: its TTL is kept and its
+// bytes taken off, so that `data` is the payload whichever the family.
+void TakeIpv4Header(GroupDatagram& out) {
+  if (out.length < 20) {
+    out.length = 0;
+    return;
+  }
+  const std::size_t header = (out.data[0] & 0x0Fu) * 4u;
+  out.hopLimit = out.data[8];
+  if (header < 20 || header > out.length) {
+    out.length = 0;
+    return;
+  }
+  std::memmove(out.data, out.data + header, out.length - header);
+  out.length -= header;
+}
+
+void Take(msghdr& msg, std::size_t n, bool rawIpv4, GroupDatagram& out) {
   out.length = std::min(n, out.capacity);
   out.truncated = (msg.msg_flags & MSG_TRUNC) != 0;
   out.destination = IpAddress();
   out.interfaceIndex = 0;
   out.arrivalUs = 0;
+  out.hopLimit = 0;
+  if (rawIpv4) TakeIpv4Header(out);
   const auto& from = *static_cast<const sockaddr_storage*>(msg.msg_name);
   if (from.ss_family == AF_INET6) {
     const auto* s = reinterpret_cast<const sockaddr_in6*>(&from);
@@ -189,6 +221,10 @@ void Take(msghdr& msg, std::size_t n, GroupDatagram& out) {
       std::memcpy(&info, CMSG_DATA(c), sizeof info);
       out.destination = IpAddress::V6(info.ipi6_addr.s6_addr);
       out.interfaceIndex = info.ipi6_ifindex;
+    } else if (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_HOPLIMIT) {
+      int hops = 0;
+      std::memcpy(&hops, CMSG_DATA(c), sizeof hops);
+      out.hopLimit = static_cast<std::uint8_t>(hops);
     } else if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
       timespec at;
       std::memcpy(&at, CMSG_DATA(c), sizeof at);
@@ -202,10 +238,12 @@ void Take(msghdr& msg, std::size_t n, GroupDatagram& out) {
 
 int LinuxMulticastSockets::ReceiveMany(int handle, GroupDatagram* out,
                                        int count, int& error) {
-  if (open_.count(handle) == 0) {
+  const auto open = open_.find(handle);
+  if (open == open_.end()) {
     error = EBADF;
     return -1;
   }
+  const bool rawIpv4 = open->second.raw && open->second.family == Family::Ipv4;
   count = std::clamp(count, 0, kLargestBatch);
   if (count == 0) return 0;
   Envelope envelopes[kLargestBatch];
@@ -225,7 +263,7 @@ int LinuxMulticastSockets::ReceiveMany(int handle, GroupDatagram* out,
     return -1;
   }
   for (int i = 0; i < n; ++i) {
-    Take(messages[i].msg_hdr, messages[i].msg_len, out[i]);
+    Take(messages[i].msg_hdr, messages[i].msg_len, rawIpv4, out[i]);
   }
   return n;
 }

@@ -39,7 +39,11 @@ class LinuxMulticastSockets : public MulticastSockets {
  private:
   // Handles are the descriptors themselves: group sockets and netlink
   // watches.
-  std::map<int, standora::Family> open_;
+  struct OpenSocket {
+    standora::Family family;
+    bool raw;  // from the IP layer: IPv4 hands the IP header too
+  };
+  std::map<int, OpenSocket> open_;
   std::map<int, bool> watches_;
 };
 

@@ -25,8 +25,12 @@ struct InterfaceInfo {
 
 struct GroupEndpoint {
   standora::IpAddress group;  // its family chooses IPv4 or IPv6
-  std::uint16_t port = 0;
+  std::uint16_t port = 0;     // UDP
   unsigned interfaceIndex = 0;
+  // 17: UDP datagrams to `port`; another (112: VRRP and CARP): the IP
+  // layer's messages of that protocol, which needs a raw socket and so the
+  // capability CAP_NET_RAW.
+  std::uint8_t ipProtocol = 17;
 };
 
 struct GroupDatagram {
@@ -40,6 +44,9 @@ struct GroupDatagram {
   // When the system received it, microseconds since the epoch by the
   // system clock; 0 when the system did not say.
   std::int64_t arrivalUs = 0;
+  // From the IP layer only: the TTL or hop limit it came with (0 unknown);
+  // `data` is the IP payload, its header taken off.
+  std::uint8_t hopLimit = 0;
 };
 
 class MulticastSockets {

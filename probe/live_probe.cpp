@@ -1,5 +1,7 @@
 #include "live_probe.h"
 
+#include "vrrp_decoder.h"
+
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -15,9 +17,10 @@ namespace {
 
 constexpr std::int64_t kTickUs = 1'000'000;
 constexpr std::size_t kDrainLimit = 64;
-const std::vector<standora::Channel> kChannels = {standora::Channel::V1Ipv4,
-                                                  standora::Channel::V2Ipv4,
-                                                  standora::Channel::V2Ipv6};
+const std::vector<standora::Channel> kChannels = {
+    standora::Channel::V1Ipv4, standora::Channel::V2Ipv4,
+    standora::Channel::V2Ipv6, standora::Channel::Ip112Ipv4,
+    standora::Channel::Ip112Ipv6};
 
 std::int64_t SteadyUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -131,7 +134,20 @@ void LiveProbe::Join(const platform::InterfaceInfo& i) {
   }
   j.listener->Start(i, channels);
   for (const standora::ChannelStatus& s : j.listener->channels()) {
-    if (!s.problem.empty()) Warn(i.name + ": " + s.problem);
+    if (s.problem.empty()) continue;
+    // Without the capability for a raw socket, VRRP and CARP are heard on
+    // no interface: said once.
+    if (standora::IsIp112(s.channel) && s.handle < 0 && !rawToldOnce_ &&
+        s.problem.find("(error " + std::to_string(EPERM) + ")") !=
+            std::string::npos) {
+      rawToldOnce_ = true;
+      Warn("VRRP and CARP are not heard live: listening for IP protocol 112 "
+           "needs a raw socket and so the capability CAP_NET_RAW (" +
+           s.problem + "); HSRP is heard as before, and --read reads them");
+      continue;
+    }
+    if (standora::IsIp112(s.channel) && rawToldOnce_) continue;
+    Warn(i.name + ": " + s.problem);
   }
   std::lock_guard<std::mutex> hold(lock_);
   model_.NoteInterface(i.name, true, NowUs());
@@ -176,10 +192,18 @@ void LiveProbe::Drain(Joined& j, std::size_t channel) {
       [this, &name](const standora::ChannelDatagram& d) {
         // Each datagram at the time the system received it.
         const std::int64_t at = arrivals_.At(d.arrivalUs);
-        pcap_.Write(at + epochOffsetUs_, d.source,
-                    standora::ChannelGroup(d.channel),
-                    standora::ChannelPort(d.channel), d.data, d.length);
-        standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
+        if (standora::IsIp112(d.channel)) {
+          const standora::IpHeaderFacts ip{d.destination.family, d.hopLimit,
+                                           d.source, d.destination};
+          pcap_.WriteIp(at + epochOffsetUs_, ip, standora::kIpProtocolVrrp,
+                        d.data, d.length);
+          standora::DecodeProtocol112(d.data, d.length, ip, packet_);
+        } else {
+          pcap_.Write(at + epochOffsetUs_, d.source,
+                      standora::ChannelGroup(d.channel),
+                      standora::ChannelPort(d.channel), d.data, d.length);
+          standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
+        }
         if (hellos_) {
           for (const standora::HelloRecord& h : packet_.hellos) {
             out_.Hello(EpochMs(at), name, d.source, h);

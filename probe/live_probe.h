@@ -83,6 +83,7 @@ class LiveProbe {
   standora::DecodedPacket packet_;
   standora::ArrivalClock arrivals_;
   std::int64_t epochOffsetUs_ = 0;
+  bool rawToldOnce_ = false;  // that VRRP and CARP cannot be heard live
   int signals_ = -1;
 };
 

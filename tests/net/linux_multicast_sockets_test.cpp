@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <net/if.h>
+#include <arpa/inet.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -162,6 +164,68 @@ TEST_F(LoopbackGroups, EachDatagramOfABatchSaysWhenItCame) {
   EXPECT_LE(batch[0].arrivalUs, between);
   EXPECT_GE(batch[1].arrivalUs, between);
   EXPECT_LE(batch[1].arrivalUs, after);
+}
+
+// VRRP and CARP come from the IP layer (a raw socket: root only): the IP
+// header taken off and its TTL kept; what is not sent to the group stays
+// out. Sent on loopback only.
+TEST_F(LoopbackGroups, ProtocolOneOneTwoComesWithItsTtlWithoutItsHeader) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a raw socket needs CAP_NET_RAW";
+  int error = 0;
+  const platform::GroupEndpoint e{ChannelGroup(Channel::Ip112Ipv4), 0, lo,
+                                  112};
+  const int h = sockets.Open(e, error);
+  ASSERT_GE(h, 0) << ErrorText(error);
+  const int out = ::socket(AF_INET, SOCK_RAW, 112);
+  ASSERT_GE(out, 0);
+  in_addr loopback{};
+  ::inet_pton(AF_INET, "127.0.0.1", &loopback);
+  const int ttl = 255, loop = 1;
+  ASSERT_EQ(::setsockopt(out, IPPROTO_IP, IP_MULTICAST_IF, &loopback,
+                         sizeof loopback), 0);
+  ASSERT_EQ(::setsockopt(out, IPPROTO_IP, IP_MULTICAST_LOOP, &loop,
+                         sizeof loop), 0);
+  ASSERT_EQ(::setsockopt(out, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl),
+            0);
+  const std::vector<std::uint8_t> advert = {0x31, 10, 100, 1, 0, 100, 0, 0,
+                                            192, 0, 2, 1};
+  auto send = [&](const char* to) {
+    sockaddr_in dst{};
+    dst.sin_family = AF_INET;
+    ::inet_pton(AF_INET, to, &dst.sin_addr);
+    return ::sendto(out, advert.data(), advert.size(), 0,
+                    reinterpret_cast<sockaddr*>(&dst), sizeof dst) ==
+           static_cast<ssize_t>(advert.size());
+  };
+  ASSERT_TRUE(send("127.0.0.1"));  // not to the group
+  ASSERT_TRUE(send("224.0.0.18"));
+  ::close(out);
+
+  ASSERT_TRUE(Readable(sockets.Descriptor(h), 2000));
+  platform::GroupDatagram d;
+  d.data = buffer;
+  d.capacity = sizeof buffer;
+  ASSERT_EQ(sockets.Receive(h, d, error), 1) << error;
+  EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + d.length), advert);
+  EXPECT_EQ(d.hopLimit, 255);
+  EXPECT_EQ(ToText(d.source), "127.0.0.1");
+  EXPECT_EQ(ToText(d.destination), "224.0.0.18");
+  EXPECT_EQ(d.interfaceIndex, lo);
+  EXPECT_FALSE(Readable(sockets.Descriptor(h), 300)) << "the unicast stays out";
+  sockets.Close(h);
+}
+
+// Each family's raw socket takes the options it is given and joins its
+// group (nothing is sent).
+TEST_F(LoopbackGroups, ProtocolOneOneTwoJoinsInBothFamilies) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a raw socket needs CAP_NET_RAW";
+  for (const Channel c : {Channel::Ip112Ipv4, Channel::Ip112Ipv6}) {
+    SCOPED_TRACE(ToText(ChannelGroup(c)));
+    int error = 0;
+    const int h = sockets.Open({ChannelGroup(c), 0, lo, 112}, error);
+    EXPECT_GE(h, 0) << ErrorText(error);
+    sockets.Close(h);
+  }
 }
 
 TEST_F(LoopbackGroups, AFailedJoinGivesTheSystemsCode) {

@@ -1,0 +1,32 @@
+// Where a datagram arrived: the group it was sent to and how (a UDP port,
+// or IP protocol 112 for VRRP and CARP, read from the IP layer).
+#pragma once
+
+#include <cstdint>
+
+#include "ip_address.h"
+
+namespace standora {
+
+enum class Channel : std::uint8_t {
+  V1Ipv4,       // HSRP version 1: 224.0.0.2, UDP 1985
+  V2Ipv4,       // HSRP version 2: 224.0.0.102, UDP 1985
+  V2Ipv6,       // HSRP version 2: ff02::66, UDP 2029
+  Ip112Ipv4,    // VRRP and CARP: 224.0.0.18, IP protocol 112
+  Ip112Ipv6,    // VRRP and CARP: ff02::12, IP protocol 112
+};
+
+// The group address of each channel, its UDP port (0 for protocol 112),
+// its IP protocol (17, UDP, or 112), and its name for people ("version 1",
+// "version 2 IPv4", "version 2 IPv6", "VRRP and CARP IPv4", "VRRP and CARP
+// IPv6").
+IpAddress ChannelGroup(Channel channel);
+std::uint16_t ChannelPort(Channel channel);
+std::uint8_t ChannelIpProtocol(Channel channel);
+const char* ChannelName(Channel channel);
+// A channel of VRRP and CARP, read from the IP layer.
+inline bool IsIp112(Channel channel) {
+  return channel == Channel::Ip112Ipv4 || channel == Channel::Ip112Ipv6;
+}
+
+}  // namespace standora

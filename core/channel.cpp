@@ -37,11 +37,11 @@ std::uint8_t ChannelIpProtocol(Channel channel) {
 const char* ChannelName(Channel channel) {
   switch (channel) {
     case Channel::V1Ipv4:
-      return "version 1";
+      return "HSRP version 1";
     case Channel::V2Ipv4:
-      return "version 2 IPv4";
+      return "HSRP version 2 IPv4";
     case Channel::V2Ipv6:
-      return "version 2 IPv6";
+      return "HSRP version 2 IPv6";
     case Channel::Ip112Ipv4:
       return "VRRP and CARP IPv4";
     case Channel::Ip112Ipv6:

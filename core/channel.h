@@ -17,9 +17,9 @@ enum class Channel : std::uint8_t {
 };
 
 // The group address of each channel, its UDP port (0 for protocol 112),
-// its IP protocol (17, UDP, or 112), and its name for people ("version 1",
-// "version 2 IPv4", "version 2 IPv6", "VRRP and CARP IPv4", "VRRP and CARP
-// IPv6").
+// its IP protocol (17, UDP, or 112), and its name for people ("HSRP version
+// 1", "HSRP version 2 IPv4", "HSRP version 2 IPv6", "VRRP and CARP IPv4",
+// "VRRP and CARP IPv6").
 IpAddress ChannelGroup(Channel channel);
 std::uint16_t ChannelPort(Channel channel);
 std::uint8_t ChannelIpProtocol(Channel channel);

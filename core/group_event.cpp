@@ -20,12 +20,12 @@ std::string Duration(double ms) {
 
 }  // namespace
 
-std::string GapWords(double gapMs) {
-  if (gapMs < 0) {
-    return "no time without an active router (" + Duration(-gapMs) +
-           " overlap)";
-  }
-  return Duration(gapMs) + " without an active router";
+std::string GapWords(double gapMs, Protocol protocol) {
+  const std::string without = protocol == Protocol::Hsrp
+                                  ? " without an active router"
+                                  : " without a master";
+  if (gapMs < 0) return "no time" + without + " (" + Duration(-gapMs) + " overlap)";
+  return Duration(gapMs) + without;
 }
 
 const char* ProblemName(Problem problem) {

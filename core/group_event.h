@@ -96,7 +96,8 @@ struct Event {
 };
 
 // "3 ms without an active router", "10.004 s without an active router",
-// "no time without an active router (50 ms overlap)".
-std::string GapWords(double gapMs);
+// "no time without an active router (50 ms overlap)"; VRRP and CARP: "3 ms
+// without a master".
+std::string GapWords(double gapMs, Protocol protocol = Protocol::Hsrp);
 
 }  // namespace standora

@@ -53,6 +53,14 @@ const char* RoleName(Protocol protocol, RouterState state, OpCode opcode) {
   return opcode == OpCode::Resign ? "resigned" : "master";
 }
 
+const char* LeaderWord(Protocol protocol) {
+  return protocol == Protocol::Hsrp ? "active" : "master";
+}
+
+const char* HoldWord(Protocol protocol) {
+  return protocol == Protocol::Hsrp ? "hold time" : "master-down interval";
+}
+
 const char* ProtocolName(Protocol protocol) {
   switch (protocol) {
     case Protocol::Hsrp:

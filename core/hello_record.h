@@ -96,6 +96,11 @@ const char* ProtocolName(Protocol protocol);
 // has them; VRRP and CARP say "master" for one that advertises and
 // "resigned" after its advertisement of priority 0.
 const char* RoleName(Protocol protocol, RouterState state, OpCode opcode);
+// The router that forwards for the group, in its protocol's words:
+// "active" (HSRP), "master" (VRRP, CARP); and how long a silent router
+// is waited for: "hold time", "master-down interval".
+const char* LeaderWord(Protocol protocol);
+const char* HoldWord(Protocol protocol);
 
 // "aa:bb:cc:dd:ee:ff".
 std::string IdentifierText(const Identifier& identifier);

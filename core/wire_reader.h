@@ -58,11 +58,35 @@ inline std::size_t Begin(DecodedPacket& out) {
   return 0;
 }
 
-// The next record to fill: one kept from an earlier datagram where there
-// is one, so that the steady state allocates and frees nothing.
+// The next record to fill, as a new one is (HSRP's defaults): one kept
+// from an earlier datagram where there is one, its storage kept too, so
+// that the steady state allocates and frees nothing. Nothing of the earlier
+// datagram stays in it, whichever protocol that was.
 inline HelloRecord& NextHello(DecodedPacket& out, std::size_t& used) {
-  if (used == out.hellos.size()) out.hellos.emplace_back();
-  return out.hellos[used++];
+  if (used == out.hellos.size()) {
+    out.hellos.emplace_back();
+    return out.hellos[used++];
+  }
+  HelloRecord& h = out.hellos[used++];
+  h.protocol = Protocol::Hsrp;
+  h.version = 1;
+  h.opcode = OpCode::Hello;
+  h.state = RouterState::Initial;
+  h.group = 0;
+  h.priority = 0;
+  h.helloMs = 0;
+  h.holdMs = 0;
+  h.virtualIp = IpAddress();
+  h.moreVirtualIps.clear();
+  h.skew = 0;
+  h.demotion = 0;
+  h.checksumVariant = false;
+  h.hasIdentifier = false;
+  h.identifier = {};
+  h.auth.kind = AuthKind::None;
+  h.auth.text.clear();
+  h.auth.keyId = 0;
+  return h;
 }
 
 inline void Reject(DecodedPacket& out, Malformed reason) {

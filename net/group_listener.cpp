@@ -1,6 +1,7 @@
 #include "group_listener.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace standora {
@@ -20,6 +21,15 @@ std::string ChannelProblem(Channel channel, const std::string& what) {
 std::string ErrorWords(int code) {
   return std::string(std::strerror(code)) + " (error " + std::to_string(code) +
          ")";
+}
+
+std::string CapabilityProblem(const std::vector<ChannelStatus>& channels) {
+  for (const ChannelStatus& s : channels) {
+    if (!s.wantsCapability) continue;
+    return "VRRP and CARP are not heard: listening for IP protocol 112 needs "
+           "a raw socket and so the capability CAP_NET_RAW, not given here";
+  }
+  return {};
 }
 
 GroupListener::GroupListener(platform::MulticastSockets& sockets)
@@ -54,7 +64,13 @@ void GroupListener::Start(const platform::InterfaceInfo& interface,
     endpoint.interfaceIndex = interface.index;
     endpoint.ipProtocol = ChannelIpProtocol(channel);
     s.handle = sockets_.Open(endpoint, error);
-    if (s.handle < 0) {
+    if (s.handle < 0 && IsIp112(channel) &&
+        (error == EPERM || error == EACCES)) {
+      s.wantsCapability = true;
+      s.problem = ChannelProblem(
+          channel, "a raw socket needs the capability CAP_NET_RAW: " +
+                       ErrorWords(error));
+    } else if (s.handle < 0) {
       s.problem =
           ChannelProblem(channel, "cannot join " + ToText(endpoint.group) +
                                       ": " + ErrorWords(error));

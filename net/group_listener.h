@@ -22,6 +22,8 @@ struct ChannelStatus {
   Channel channel = Channel::V2Ipv4;
   int handle = -1;      // -1 while not listening
   std::string problem;  // why not, in words; empty while listening
+  // A raw socket (protocol 112) the system refused: CAP_NET_RAW is wanted.
+  bool wantsCapability = false;
 };
 
 // One datagram heard on a channel.
@@ -73,9 +75,13 @@ class GroupListener {
   std::uint64_t notForTheGroup_ = 0;
 };
 
-// "version 2 IPv6: no link-local address on this interface" and the like.
+// "HSRP version 2 IPv6: no link-local address on this interface" and the
+// like.
 std::string ChannelProblem(Channel channel, const std::string& what);
 // What the system's error code `code` means, with the code.
 std::string ErrorWords(int code);
+// One line for every protocol-112 channel refused for want of CAP_NET_RAW
+// (empty when none was): VRRP and CARP are not heard, and why.
+std::string CapabilityProblem(const std::vector<ChannelStatus>& channels);
 
 }  // namespace standora

@@ -133,21 +133,15 @@ void LiveProbe::Join(const platform::InterfaceInfo& i) {
     if (v6 ? i.hasLinkLocal6 : !i.ipv4.empty()) channels.push_back(c);
   }
   j.listener->Start(i, channels);
+  // Without the capability for a raw socket, VRRP and CARP are heard on
+  // no interface: said once.
+  const std::string refused = standora::CapabilityProblem(j.listener->channels());
+  if (!refused.empty() && !rawToldOnce_) {
+    rawToldOnce_ = true;
+    Warn(refused + "; HSRP is heard as before, and --read reads them");
+  }
   for (const standora::ChannelStatus& s : j.listener->channels()) {
-    if (s.problem.empty()) continue;
-    // Without the capability for a raw socket, VRRP and CARP are heard on
-    // no interface: said once.
-    if (standora::IsIp112(s.channel) && s.handle < 0 && !rawToldOnce_ &&
-        s.problem.find("(error " + std::to_string(EPERM) + ")") !=
-            std::string::npos) {
-      rawToldOnce_ = true;
-      Warn("VRRP and CARP are not heard live: listening for IP protocol 112 "
-           "needs a raw socket and so the capability CAP_NET_RAW (" +
-           s.problem + "); HSRP is heard as before, and --read reads them");
-      continue;
-    }
-    if (standora::IsIp112(s.channel) && rawToldOnce_) continue;
-    Warn(i.name + ": " + s.problem);
+    if (!s.problem.empty() && !s.wantsCapability) Warn(i.name + ": " + s.problem);
   }
   std::lock_guard<std::mutex> hold(lock_);
   model_.NoteInterface(i.name, true, NowUs());

@@ -132,16 +132,19 @@ void TextLines::Event(std::int64_t epochMs, const standora::Event& e) {
       out_ << "router " << ToText(e.source) << ' ' << e.from << " -> " << e.to;
       break;
     case EventKind::ActiveChanged:
-      out_ << "active " << OrNone(e.from) << " -> " << OrNone(e.to);
+      out_ << standora::LeaderWord(e.key.protocol) << ' ' << OrNone(e.from)
+           << " -> " << OrNone(e.to);
       if (e.how != standora::How::Unknown) {
         out_ << " (" << standora::HowName(e.how) << ')';
       }
-      if (e.hasGap) out_ << ", " << standora::GapWords(e.gapMs);
+      if (e.hasGap) {
+        out_ << ", " << standora::GapWords(e.gapMs, e.key.protocol);
+      }
       if (e.newRouter) out_ << ", a new router";
       break;
     case EventKind::RouterSilent:
-      out_ << "router " << ToText(e.source)
-           << " silent past its hold time (was " << e.from << ')';
+      out_ << "router " << ToText(e.source) << " silent past its "
+           << standora::HoldWord(e.key.protocol) << " (was " << e.from << ')';
       break;
     case EventKind::ProblemRaised:
       out_ << "problem " << standora::ProblemName(e.problem);

@@ -88,7 +88,8 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
   for (QTableView* t : {tvGroups, tvRouters, tvEvents}) {
     t->verticalHeader()->setDefaultSectionSize(rowHeight);
   }
-  const int groupWidths[] = {60, 55, 45, 100, 100, 100, 170, 45, 45, 100, 80};
+  const int groupWidths[] = {50, 55, 50, 45, 130, 95, 110, 140,
+                             60, 60, 95, 75};
   for (int i = 0; i < static_cast<int>(std::size(groupWidths)); ++i) {
     tvGroups->setColumnWidth(i, groupWidths[i]);
   }
@@ -174,8 +175,8 @@ void TfrmGroups::ShowStatus() {
     text = QStringLiteral("Not receiving. Press Start in the main window.");
   } else if (problems.isEmpty()) {
     text = QStringLiteral(
-               "Listening on %1 for version 1, version 2 IPv4 and version 2 "
-               "IPv6.")
+               "Listening on %1 for HSRP version 1, version 2 IPv4 and "
+               "version 2 IPv6, VRRP and CARP IPv4 and IPv6.")
                .arg(reception_.interfaceName());
   } else {
     text = QStringLiteral("Listening on %1. ").arg(reception_.interfaceName()) +

@@ -1,7 +1,7 @@
 // The Standby Groups window: every group heard on the receiving interface
-// (version 1, version 2 over IPv4 and IPv6), its active and standby router
-// and what is wrong with it; the routers of the selected group; and the
-// events, newest last. Opened with Ctrl+G or the context menu of the other
+// (HSRP version 1, version 2 over IPv4 and IPv6; VRRP and CARP), its active
+// router (or master) and standby router and what is wrong with it; the
+// routers of the selected group; and the events, newest last. Opened with Ctrl+G or the context menu of the other
 // windows. It follows the group model at most once a frame and ages once a
 // second while shown; while closed it does nothing.
 #pragma once

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include "group_listener.h"
+#include "vrrp_decoder.h"
 
 namespace {
 
@@ -100,7 +101,9 @@ void GroupReception::OpenChannels(const std::string& interfaceAddress) {
   }
   interfaceKey_ = chosen->name;
   listener_->Start(*chosen,
-                   {standora::Channel::V2Ipv4, standora::Channel::V2Ipv6});
+                   {standora::Channel::V2Ipv4, standora::Channel::V2Ipv6,
+                    standora::Channel::Ip112Ipv4,
+                    standora::Channel::Ip112Ipv6});
   const auto& channels = listener_->channels();
   notifiers_.assign(channels.size(), nullptr);
   for (std::size_t i = 0; i < channels.size(); ++i) {
@@ -139,8 +142,14 @@ void GroupReception::CloseChannels() {
 QStringList GroupReception::problems() const {
   QStringList lines = setupProblems_;
   if (listener_ != nullptr) {
+    // Without the capability for raw sockets, one line for VRRP and CARP.
+    const std::string refused =
+        standora::CapabilityProblem(listener_->channels());
+    if (!refused.empty()) lines << QString::fromStdString(refused);
     for (const standora::ChannelStatus& s : listener_->channels()) {
-      if (!s.problem.empty()) lines << QString::fromStdString(s.problem);
+      if (!s.problem.empty() && !s.wantsCapability) {
+        lines << QString::fromStdString(s.problem);
+      }
     }
   }
   return lines;
@@ -169,7 +178,13 @@ void GroupReception::Drain(std::size_t channel) {
   listener_->Drain(
       channel, kDrainLimit, [&](const standora::ChannelDatagram& d) {
         // Each datagram at the time the system received it.
-        standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
+        if (standora::IsIp112(d.channel)) {
+          const standora::IpHeaderFacts ip{d.destination.family, d.hopLimit,
+                                           d.source, d.destination};
+          standora::DecodeProtocol112(d.data, d.length, ip, packet_);
+        } else {
+          standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
+        }
         model_.HeardPacket(name, d.source, packet_, arrivals_.At(d.arrivalUs));
       });
   if (wasOpen && listener_->channels()[channel].handle < 0) {

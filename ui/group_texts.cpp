@@ -40,22 +40,46 @@ QString AuthText(const standora::Authentication& auth) {
   return {};
 }
 
+QString ProtocolText(standora::Protocol protocol) {
+  return QString::fromLatin1(standora::ProtocolName(protocol)).toUpper();
+}
+
 QString VersionText(std::uint8_t version, standora::Family family) {
-  if (version == 2 && family == standora::Family::Ipv6) {
-    return QStringLiteral("2 IPv6");
+  if (family == standora::Family::Ipv6) {
+    return QStringLiteral("%1 IPv6").arg(version);
   }
   return QString::number(version);
 }
 
 QString GroupText(const standora::GroupKey& key) {
+  const QString interface = Words(key.interface);
+  const QString ipv6 = key.family == standora::Family::Ipv6
+                           ? QStringLiteral(" IPv6")
+                           : QString();
+  switch (key.protocol) {
+    case standora::Protocol::Hsrp:
+      break;
+    case standora::Protocol::Vrrp:
+      return QStringLiteral("%1 VRRP v%2%3 VRID %4")
+          .arg(interface)
+          .arg(key.version)
+          .arg(ipv6)
+          .arg(key.group);
+    case standora::Protocol::Carp:
+      return QStringLiteral("%1 CARP%2 virtual host id %3")
+          .arg(interface, ipv6)
+          .arg(key.group);
+  }
   return QStringLiteral("%1 v%2 group %3")
-      .arg(Words(key.interface), VersionText(key.version, key.family))
+      .arg(interface, VersionText(key.version, key.family))
       .arg(key.group);
 }
 
 QString EventText(const standora::Event& e) {
   using standora::EventKind;
   const QString who = e.hasSource ? Words(ToText(e.source)) : QString();
+  const QString leader =
+      QString::fromLatin1(standora::LeaderWord(e.key.protocol));
   switch (e.kind) {
     case EventKind::RouterAppeared:
       return QStringLiteral("%1 appeared, %2").arg(who, Words(e.to));
@@ -66,23 +90,24 @@ QString EventText(const standora::Event& e) {
                               ? QString::fromLatin1(HowName(e.how))
                               : QString();
       if (!e.hasGap) {
-        QString text =
-            QStringLiteral("active %1 → %2").arg(OrNone(e.from), OrNone(e.to));
+        QString text = QStringLiteral("%1 %2 → %3")
+                           .arg(leader, OrNone(e.from), OrNone(e.to));
         if (!how.isEmpty()) text += QStringLiteral(" by %1").arg(how);
         return text;
       }
       // A failover: who took over from whom, and how long it took.
-      QString text = Words(e.to) + QStringLiteral(" active");
+      QString text = Words(e.to) + QLatin1Char(' ') + leader;
       if (!e.from.empty()) text += QStringLiteral(" after ") + Words(e.from);
       if (!how.isEmpty()) text += QStringLiteral(" (%1)").arg(how);
       text += QStringLiteral(", ") +
-              QString::fromStdString(standora::GapWords(e.gapMs));
+              QString::fromStdString(standora::GapWords(e.gapMs, e.key.protocol));
       if (e.newRouter) text += QStringLiteral(", a new router");
       return text;
     }
     case EventKind::RouterSilent:
-      return QStringLiteral("%1 silent past its hold time (was %2)")
-          .arg(who, Words(e.from));
+      return QStringLiteral("%1 silent past its %2 (was %3)")
+          .arg(who, QString::fromLatin1(standora::HoldWord(e.key.protocol)),
+               Words(e.from));
     case EventKind::ProblemRaised:
       return e.detail.empty() ? QString::fromLatin1(ProblemName(e.problem))
                               : QStringLiteral("%1: %2").arg(
@@ -100,9 +125,12 @@ QString EventText(const standora::Event& e) {
 QString FailoverText(const standora::StandbyGroup* g, std::int64_t nowUs) {
   if (g == nullptr) return {};
   if (!g->hasFailover) {
-    return QStringLiteral("No change of the active router seen.");
+    return g->key.protocol == standora::Protocol::Hsrp
+               ? QStringLiteral("No change of the active router seen.")
+               : QStringLiteral("No change of the master seen.");
   }
   return QStringLiteral("Last failover %1: %2.")
       .arg(AgeText((nowUs - g->failoverUs) / 1000),
-           QString::fromStdString(standora::GapWords(g->failoverGapMs)));
+           QString::fromStdString(
+               standora::GapWords(g->failoverGapMs, g->key.protocol)));
 }

@@ -27,8 +27,9 @@ QString Address(const standora::Router* r) {
 GroupsTableModel::GroupsTableModel(const GroupReception& reception,
                                    QObject* parent)
     : HeadedTableModel(
-          {"Interface", "Version", "Group", "Virtual IP", "Active", "Standby",
-           "Routers", "Hello", "Hold", "Auth", "Last heard", "Problems"},
+          {"Interface", "Protocol", "Version", "Group", "Virtual IP", "Active",
+           "Standby", "Routers", "Hello", "Hold", "Auth", "Last heard",
+           "Problems"},
           parent),
       reception_(reception) {
   Q_ASSERT(columnCount() == kColumns);
@@ -95,16 +96,27 @@ QString GroupsTableModel::Text(const standora::StandbyGroup& g,
   switch (column) {
     case kInterface:
       return QString::fromStdString(g.key.interface);
+    case kProtocol:
+      return ProtocolText(g.key.protocol);
     case kVersion:
       return VersionText(g.key.version, g.key.family);
     case kGroup:
       return QString::number(g.key.group);
-    case kVirtualIp:
-      return g.hasVirtualIp ? QString::fromStdString(ToText(g.virtualIp))
-                            : QString();
+    case kVirtualIp: {
+      if (!g.hasVirtualIp) return {};
+      QStringList list{QString::fromStdString(ToText(g.virtualIp))};
+      for (const standora::IpAddress& a : g.moreVirtualIps) {
+        list << QString::fromStdString(ToText(a));
+      }
+      return list.join(QStringLiteral(", "));
+    }
     case kActive:
       return Address(g.Active());
     case kStandby:
+      // Only the master advertises: a backup is silent until it takes over.
+      if (g.key.protocol != standora::Protocol::Hsrp) {
+        return QStringLiteral("backups not heard");
+      }
       return Address(g.Standby());
     case kRouters: {
       QStringList list;

@@ -1,5 +1,6 @@
 // The standby groups as a table for Qt's views: one row per group of the
-// group model, in its order (interface, version, family, group), each row
+// group model, in its order (interface, protocol, version, family, group),
+// each row
 // showing the model's own group. Groups are only ever added (or all
 // forgotten), so a refresh tells the views of each new row where it goes.
 #pragma once
@@ -17,6 +18,7 @@ class GroupsTableModel : public HeadedTableModel {
  public:
   enum Column {
     kInterface,
+    kProtocol,
     kVersion,
     kGroup,
     kVirtualIp,

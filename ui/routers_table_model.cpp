@@ -60,8 +60,15 @@ QVariant RoutersTableModel::data(const QModelIndex& index, int role) const {
                                       standora::IdentifierText(r.id.identifier))
                                 : QString();
     case kState:
-      return QString::fromLatin1(StateName(r.state));
+      return QString::fromLatin1(
+          standora::RoleName(g->key.protocol, r.state, r.lastOpcode));
     case kPriority:
+      // CARP has none: its demotion, then its skew, rank its routers.
+      if (g->key.protocol == standora::Protocol::Carp) {
+        return QStringLiteral("demotion %1, skew %2")
+            .arg(r.demotion)
+            .arg(r.skew);
+      }
       return QString::number(r.priority);
     case kHello:
       return DurationText(r.helloMs);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "carp_decoder.h"
+#include "hsrp_decoder.h"
 #include "vrrp_forms.h"
 
 namespace {
@@ -265,26 +266,74 @@ TEST(AdvertisementDecoder, EveryPrefixOfEveryFormIsRejected) {
   }
 }
 
-// A record filled again keeps nothing of the datagram before.
+// Every field of a record, whatever its protocol uses.
+std::string Everything(const HelloRecord& h) {
+  return Fields(h) + " | skew " + std::to_string(h.skew) + " demotion " +
+         std::to_string(h.demotion) + " id " +
+         (h.hasIdentifier ? IdentifierText(h.identifier) : "-") + " key " +
+         std::to_string(h.auth.keyId) + " text \"" + h.auth.text + "\"" +
+         (h.checksumVariant ? " variant" : "");
+}
+
+// One datagram of each protocol, as the listeners hand them over.
+struct Heard {
+  const char* name;
+  Bytes bytes;
+  bool ip112;  // else HSRP on `channel`
+  Channel channel;
+  Family family;
+};
+
+void Decode(const Heard& d, DecodedPacket& out) {
+  if (d.ip112) {
+    DecodeProtocol112(d.bytes.data(), d.bytes.size(), Ip(d.family), out);
+  } else {
+    DecodeHsrpPacket(d.bytes.data(), d.bytes.size(), d.channel, out);
+  }
+}
+
+// The listeners decode every protocol into one packet, its records filled
+// again in place: a record keeps nothing of the datagram before, whatever
+// protocol either was (an HSRP hello after a CARP advertisement is HSRP's,
+// with no skew, no addresses and no identifier of the one before).
 TEST(AdvertisementDecoder, AReusedRecordKeepsNothingFromTheLast) {
-  DecodedPacket out;
-  const Bytes busy = Vrrp(With(V2(1), [](auto& f) {
-    f.authText = "s3cret";
-    f.addresses = {{10, 0, 0, 1}, {10, 0, 0, 2}};
-  }));
-  DecodeProtocol112(busy.data(), busy.size(), Ip(Family::Ipv4), out);
-  ASSERT_EQ(out.hellos.size(), 1u);
-  const Bytes carp = Carp({});
-  DecodeProtocol112(carp.data(), carp.size(), Ip(Family::Ipv4), out);
-  ASSERT_EQ(out.hellos.size(), 1u);
-  EXPECT_EQ(Fields(out.hellos[0]),
-            "carp v2 group 7 priority 0 hello active 1000/3000 ms 0.0.0.0 "
-            "auth none skew 0 demotion 0");
-  const Bytes v3 = Vrrp(V3(Family::Ipv4));
-  DecodeProtocol112(v3.data(), v3.size(), Ip(Family::Ipv4), out);
-  EXPECT_EQ(Fields(out.hellos[0]),
-            "vrrp v3 group 10 priority 100 hello active 1000/3609 ms "
-            "192.0.2.1 auth none");
+  V1Fields v1;
+  v1.auth = "s3cret";
+  V2Fields v2;
+  v2.identifier = {0, 0, 0x0c, 0x9f, 0xf0, 7};
+  CarpFields carp;
+  carp.skew = 20;
+  carp.demotion = 3;
+  const std::vector<Heard> heard = {
+      {"hsrp v1", V1(v1), false, Channel::V1Ipv4, Family::Ipv4},
+      {"hsrp v2", GroupStateTlv(v2), false, Channel::V2Ipv4, Family::Ipv4},
+      {"vrrp v2", Vrrp(With(V2(1), [](auto& f) {
+         f.authText = "s3cret";
+         f.addresses = {{10, 0, 0, 1}, {10, 0, 0, 2}};
+       })), true, Channel::Ip112Ipv4, Family::Ipv4},
+      {"vrrp v3 ipv6", Vrrp(V3(Family::Ipv6)), true, Channel::Ip112Ipv6,
+       Family::Ipv6},
+      {"vrrp v3 variant",
+       Vrrp(With(V3(Family::Ipv4),
+                 [](auto& f) { f.sum = Sum::WithoutPseudoHeader; })),
+       true, Channel::Ip112Ipv4, Family::Ipv4},
+      {"carp", Carp(carp), true, Channel::Ip112Ipv4, Family::Ipv4},
+  };
+  for (const Heard& before : heard) {
+    for (const Heard& now : heard) {
+      SCOPED_TRACE(std::string(now.name) + " after " + before.name);
+      DecodedPacket fresh, reused;
+      Decode(now, fresh);
+      ASSERT_EQ(fresh.kind, DecodedPacket::Kind::Hellos);
+      Decode(before, reused);
+      Decode(now, reused);
+      EXPECT_EQ(reused.protocol, fresh.protocol);
+      ASSERT_EQ(reused.hellos.size(), fresh.hellos.size());
+      for (std::size_t i = 0; i < fresh.hellos.size(); ++i) {
+        EXPECT_EQ(Everything(reused.hellos[i]), Everything(fresh.hellos[i]));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 GROUPS, EVENTS = "Standby groups", "Events"
 # Columns of the groups table.
-VERSION, GROUP, VIP, ACTIVE, STANDBY, ROUTERS, AUTH, PROBLEMS = (
-    1, 2, 3, 4, 5, 6, 9, 11)
+PROTOCOL, VERSION, GROUP, VIP, ACTIVE, STANDBY, ROUTERS, AUTH, PROBLEMS = (
+    1, 2, 3, 4, 5, 6, 7, 10, 12)
 
 
 class Desktop:
@@ -114,9 +114,9 @@ def wait_for(desktop, what, test, seconds=20):
         time.sleep(0.3)
 
 
-def row(t, version, group):
+def row(t, version, group, protocol="HSRP"):
     for r in t[GROUPS]:
-        if r[VERSION] == version and r[GROUP] == group:
+        if (r[PROTOCOL], r[VERSION], r[GROUP]) == (protocol, version, group):
             return r
     raise KeyError(group)
 
@@ -162,7 +162,8 @@ def scenario(segment, desktop, program):
     check("Ctrl+G opens the window", w["frmGroups"]["visible"], True)
     check("title", w["frmGroups"]["title"], "Standby Groups")
     check("every channel listens", w["lblStatus"]["text"],
-          "Listening on m0 for version 1, version 2 IPv4 and version 2 IPv6.")
+          "Listening on m0 for HSRP version 1, version 2 IPv4 and version 2 "
+          "IPv6, VRRP and CARP IPv4 and IPv6.")
     time.sleep(0.3)  # the memberships are joined before anything is sent
 
     send("election")
@@ -210,6 +211,21 @@ def scenario(segment, desktop, program):
         r[2] == "problem-cleared" and r[3] == "two-active cleared"
         for r in t[EVENTS]), True)
     check("three groups in all", len(t[GROUPS]), 3)
+
+    # VRRP on a raw socket (the program runs as root here): the master, its
+    # backups not heard, a preemption in VRRP's words.
+    send("vrrp")
+    wait_for(desktop, "VRRP VRID 51: its master", lambda t: row(
+        t, "3", "51", "VRRP")[VIP:STANDBY + 1] == [
+            "10.198.0.100", "10.198.0.11", "backups not heard"])
+    send("vrrppreempt")
+    t = wait_for(desktop, "VRRP: B preempts A", lambda t: row(
+        t, "3", "51", "VRRP")[ACTIVE] == "10.198.0.12")
+    check("the preemption in VRRP's words",
+          active_changes(t, "m0 VRRP v3 VRID 51"),
+          ["master none → 10.198.0.11",
+           "10.198.0.12 master after 10.198.0.11 (preempt), 0 ms without a "
+           "master, a new router"])
 
 
 if __name__ == "__main__":

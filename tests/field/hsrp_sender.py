@@ -1,15 +1,18 @@
-"""Puts HSRP scenarios on the wire with scapy, out of one interface of a
-network namespace the end-to-end test made: `hsrp_sender.py IFACE SCENARIO`.
-Version 1 goes to 224.0.0.2:1985, version 2 to 224.0.0.102:1985 and
-[ff02::66]:2029, never beyond the link (time-to-live 1, hop limit 255 as
-routers send link-local traffic, on a veth pair whose other end is the
-test's own namespace); a scenario sends at most a dozen datagrams."""
+"""Puts HSRP (and a few VRRP) scenarios on the wire with scapy, out of one
+interface of a network namespace the end-to-end test made:
+`hsrp_sender.py IFACE SCENARIO`. Version 1 goes to 224.0.0.2:1985, version
+2 to 224.0.0.102:1985 and [ff02::66]:2029, never beyond the link
+(time-to-live 1, hop limit 255 as routers send link-local traffic, on a
+veth pair whose other end is the test's own namespace); VRRP to 224.0.0.18
+with TTL 255, as the protocol requires. A scenario sends at most a dozen
+datagrams."""
 import struct
 import sys
 import time
 
 from scapy.all import Ether, IP, IPv6, UDP, Raw, sendp
 from scapy.layers.hsrp import HSRP, HSRPmd5
+from scapy.layers.vrrp import VRRPv3
 
 ROUTER_A, ROUTER_B, ROUTER_C = "10.198.0.11", "10.198.0.12", "10.198.0.13"
 
@@ -36,6 +39,12 @@ def group_state(src, state, priority, opcode=0, group=20, ident=1,
     tlv += struct.pack(">III", priority, hello_ms, hold_ms)
     tlv += V6_VIP if v6 else V4_VIP
     return Raw(tlv), src
+
+
+def advert(src, priority, vrid=51):
+    """A VRRP version 3 advertisement (its checksum filled in by scapy)."""
+    return VRRPv3(vrid=vrid, priority=priority, ipcount=1, adv=100,
+                  addrlist=["10.198.0.100"]), src
 
 
 PAUSE_1200_MS = (None, 1.2)
@@ -80,6 +89,10 @@ SCENARIOS = {
                 group_state(V6_B, 6, 120, group=30, ident=2)],
     # B stands by again
     "v6heal": [group_state(V6_B, 5, 120, group=30, ident=2)],
+    # VRRP VRID 51: A master at 100; then, A still advertising, B at 200
+    # preempts it
+    "vrrp": [advert(ROUTER_A, 100)],
+    "vrrppreempt": [advert(ROUTER_A, 100), advert(ROUTER_B, 200)],
 }
 
 
@@ -89,7 +102,10 @@ def main():
         if payload is None:
             time.sleep(src)
             continue
-        if ":" in src:
+        if isinstance(payload, VRRPv3):
+            frame = (Ether(dst="01:00:5e:00:00:12")
+                     / IP(src=src, dst="224.0.0.18", ttl=255) / payload)
+        elif ":" in src:
             frame = (Ether(dst="33:33:00:00:00:66")
                      / IPv6(src=src, dst="ff02::66", hlim=255)
                      / UDP(sport=2029, dport=2029) / payload)

@@ -77,13 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GroupListenerOpen,
     ::testing::Values(
         OpenFailure{"no_link_local", false, Family::Ipv6, 0, "",
-                    "version 2 IPv6: this interface has no IPv6 link-local "
+                    "HSRP version 2 IPv6: this interface has no IPv6 link-local "
                     "address"},
         OpenFailure{"ipv6_no_device", true, Family::Ipv6, kENoDev, "",
-                    "version 2 IPv6: cannot join ff02::66: No such device "
+                    "HSRP version 2 IPv6: cannot join ff02::66: No such device "
                     "(error 19)"},
         OpenFailure{"ipv4_in_use", true, Family::Ipv4, kEAddrInUse,
-                    "version 2 IPv4: cannot join 224.0.0.102: Address "
+                    "HSRP version 2 IPv4: cannot join 224.0.0.102: Address "
                     "already in use (error 98)",
                     ""}),
     [](const auto& info) { return info.param.name; });
@@ -156,7 +156,7 @@ TEST(GroupListener, AFailedReadClosesTheChannelAndSaysWhy) {
   EXPECT_EQ(n, 0);
   EXPECT_EQ(listener.channels()[0].handle, -1);
   EXPECT_EQ(listener.channels()[0].problem,
-            "version 2 IPv4: receiving failed: No buffer space available "
+            "HSRP version 2 IPv4: receiving failed: No buffer space available "
             "(error 105); stopped");
   EXPECT_EQ(sockets.closed.size(), 1u);
   EXPECT_GE(listener.channels()[1].handle, 0) << "the other goes on";

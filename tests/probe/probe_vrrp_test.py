@@ -3,7 +3,8 @@ writes the captures, the probe reads them as a user would): version 2 with
 text authentication, version 3 over IPv4 and IPv6, CARP, an advertisement
 sent unicast between peers, a forged one from off the segment (TTL 254,
 rejected and counted), a master that leaves with priority 0 and the backup
-taking over (one change, a resign, timed from the wire), a preemption.
+taking over (one change, a resign, timed from the wire), a preemption, and
+an HSRP hello right after CARP (HSRP's own).
 Usage: probe_vrrp_test.py STANDORA_PROBE. Exits 77 (skipped) without
 scapy."""
 import json
@@ -31,7 +32,8 @@ def checksum(data):
 def main():
     probe = sys.argv[1]
     try:
-        from scapy.all import Ether, IP, IPv6, wrpcap, inet_pton
+        from scapy.all import Ether, IP, IPv6, UDP, wrpcap, inet_pton
+        from scapy.layers.hsrp import HSRP
         from scapy.layers.vrrp import VRRP, VRRPv3
         from scapy.contrib.carp import CARP
         import socket
@@ -78,6 +80,10 @@ def main():
         v3(0.1, "192.0.2.2", 100),
         v3_ipv6(0.2, "fe80::2", 100),
         carp(0.3, "10.0.7.2", 100),
+        # HSRP right after CARP: HSRP's own, nothing of CARP's kept.
+        at(0.35, Ether() / IP(src="10.0.7.9", dst="224.0.0.2", ttl=1)
+           / UDP(sport=1985, dport=1985)
+           / HSRP(group=1, priority=110, state=16, virtualIP="10.0.7.1")),
         # Unicast between peers (a mirror port's capture): read.
         v3(0.4, "192.0.2.9", 90, dst="192.0.2.2", vrid=21),
         # From off the segment: rejected, never a group.
@@ -119,6 +125,10 @@ def main():
         h = first[("vrrp", 3, "ipv6", 30)]
         check("version 3 over IPv6", (h["source"], h["virtual_ips"]),
               ("fe80::2", ["2001:db8::1"]))
+        h = first[("hsrp", 1, "ipv4", 1)]
+        check("HSRP after CARP is HSRP's", (h["source"], h["state"],
+                                            h["virtual_ip"], "skew" in h),
+              ("10.0.7.9", "active", "10.0.7.1", False))
         h = first[("carp", 2, "ipv4", 7)]
         check("CARP, never VRRP", (h["source"], h["skew"], h["demotion"],
                                    h["interval_ms"], h["virtual_ip"],
@@ -137,8 +147,9 @@ def main():
                ("10.0.0.3", "10.0.0.4", "preempt", 0, True)])
         groups = {(l["protocol"], l["version"], l["family"], l["group"]): l
                   for l in lines if l["type"] == "group"}
-        check("the groups at the end, HSRP's none among them",
-              sorted(groups), [("carp", 2, "ipv4", 7), ("vrrp", 2, "ipv4", 10),
+        check("the groups at the end, one HSRP's among them",
+              sorted(groups), [("carp", 2, "ipv4", 7), ("hsrp", 1, "ipv4", 1),
+                               ("vrrp", 2, "ipv4", 10),
                                ("vrrp", 3, "ipv4", 20), ("vrrp", 3, "ipv4", 21),
                                ("vrrp", 3, "ipv6", 30)])
         g = groups[("vrrp", 2, "ipv4", 10)]
@@ -150,8 +161,8 @@ def main():
         check("the lines for people name VRRP's VRID", [
             l.split(" ", 1)[1] for l in r.stdout.splitlines()
             if "10.0.0.3 -> 10.0.0.4" in l],
-            ["- vrrp v2 ipv4 vrid 10: active 10.0.0.3 -> 10.0.0.4 (preempt), "
-             "0 ms without an active router, a new router"])
+            ["- vrrp v2 ipv4 vrid 10: master 10.0.0.3 -> 10.0.0.4 (preempt), "
+             "0 ms without a master, a new router"])
 
     print(f"probe vrrp: {len(FAILED)} failed")
     return 1 if FAILED else 0

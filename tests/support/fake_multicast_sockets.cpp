@@ -54,6 +54,11 @@ int FakeMulticastSockets::Open(const platform::GroupEndpoint& endpoint,
     error = fail->second;
     return -1;
   }
+  const auto refused = openErrorByProtocol.find(endpoint.ipProtocol);
+  if (refused != openErrorByProtocol.end()) {
+    error = refused->second;
+    return -1;
+  }
   const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_SEMAPHORE | EFD_CLOEXEC);
   if (fd < 0) {
     error = errno;
@@ -108,6 +113,7 @@ int FakeMulticastSockets::Receive(int handle, platform::GroupDatagram& out,
   out.destination = d.destination;
   out.interfaceIndex = d.interfaceIndex;
   out.arrivalUs = d.arrivalUs;
+  out.hopLimit = d.hopLimit;
   return 1;
 }
 

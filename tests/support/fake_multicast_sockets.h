@@ -36,6 +36,7 @@ class FakeMulticastSockets : public platform::MulticastSockets {
     standora::IpAddress destination;
     unsigned interfaceIndex = 0;
     std::int64_t arrivalUs = 0;
+    std::uint8_t hopLimit = 0;  // protocol 112's TTL or hop limit
   };
 
   ~FakeMulticastSockets() override;
@@ -44,6 +45,7 @@ class FakeMulticastSockets : public platform::MulticastSockets {
   // Codes the next calls fail with, per family for Open.
   std::optional<int> interfacesError;
   std::map<standora::Family, int> openError;
+  std::map<std::uint8_t, int> openErrorByProtocol;  // by IP protocol
   std::optional<int> receiveError;
 
   // Queues a datagram on the socket open for `group`; false when none is.

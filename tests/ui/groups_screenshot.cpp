@@ -1,6 +1,6 @@
-// Shows the Standby Groups window holding a scripted segment (version 1,
-// version 2 over IPv4 and IPv6, a healthy group, a split brain, a tie on
-// the default text) and saves it: `groups_screenshot FILE.png`. Run under a
+// Shows the Standby Groups window holding a scripted segment (HSRP version
+// 1, version 2 over IPv4 and IPv6, a healthy group, a split brain, a tie on
+// the default text; a VRRP and a CARP master) and saves it: `groups_screenshot FILE.png`. Run under a
 // real X server (Xvfb).
 #include <QScreen>
 #include <QTableView>
@@ -12,6 +12,7 @@
 #include "fake_socket_layer.h"
 #include "group_reception.h"
 #include "hsrp_forms.h"
+#include "vrrp_forms.h"
 #include "windows.h"
 
 using namespace testing_support;
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     }
     d.destination = ChannelGroup(channel);
     d.interfaceIndex = kEth0;
+    d.hopLimit = 255;
     channels.Deliver(ChannelGroup(channel), d);
   };
   auto talk = [&] {
@@ -97,6 +99,15 @@ int main(int argc, char** argv) {
     v2(Channel::V2Ipv4, V2Hello(false, 5, 140, 20, 2, 3000), "10.1.1.3");
     v2(Channel::V2Ipv6, V2Hello(true, 6, 120, 30, 1, 100), "1");
     v2(Channel::V2Ipv6, V2Hello(true, 6, 110, 30, 2, 100), "2");
+    VrrpFields vrrp;
+    vrrp.vrid = 51;
+    vrrp.priority = 200;
+    vrrp.addresses = {{10, 1, 1, 100}, {10, 1, 1, 101}};
+    vrrp.source = {10, 1, 1, 6};
+    v2(Channel::Ip112Ipv4, Vrrp(vrrp), "10.1.1.6");
+    CarpFields carp;
+    carp.skew = 20;
+    v2(Channel::Ip112Ipv4, Carp(carp), "10.1.1.7");
   };
   talk();
   QTimer::singleShot(300, &app, talk);

@@ -19,6 +19,7 @@
 #include "fake_socket_layer.h"
 #include "group_reception.h"
 #include "hsrp_forms.h"
+#include "vrrp_forms.h"
 #include "windows.h"
 
 using namespace testing_support;
@@ -55,6 +56,19 @@ struct Program : Sockets, Windows {
     d.destination = ChannelGroup(channel);
     d.interfaceIndex = kEth0;
     QVERIFY(channels.Deliver(ChannelGroup(channel), d));
+  }
+  // A VRRP or CARP advertisement from 10.0.0.`from` as the IP layer hands
+  // it, with its TTL.
+  void SendIp112(const Bytes& bytes, std::uint8_t from,
+                 std::uint8_t ttl = 255) {
+    FakeMulticastSockets::Datagram d;
+    d.bytes = bytes;
+    const std::uint8_t source[4] = {10, 0, 0, from};
+    d.source = standora::IpAddress::V4(source);
+    d.destination = ChannelGroup(Channel::Ip112Ipv4);
+    d.interfaceIndex = kEth0;
+    d.hopLimit = ttl;
+    QVERIFY(channels.Deliver(d.destination, d));
   }
   [[nodiscard]] bool Settle() {
     QDeadlineTimer deadline(30000);
@@ -133,6 +147,7 @@ class GroupsWindowTest : public QObject {
   void closedWindowFollowsNothing();
   void interfaceMadeAgainIsJoinedAgain();
   void routersOfTheSelectedGroup();
+  void vrrpAndCarpInTheirOwnWords();
   void screenReadersReadTheTable();
 };
 
@@ -185,22 +200,23 @@ void GroupsWindowTest::everyVersionAndFamilyInOneTable() {
     }
     return h;
   }();
-  QCOMPARE(header, (QStringList{"Interface", "Version", "Group", "Virtual IP",
-                                "Active", "Standby", "Routers", "Hello", "Hold",
-                                "Auth", "Last heard", "Problems"}));
+  QCOMPARE(header,
+           (QStringList{"Interface", "Protocol", "Version", "Group",
+                        "Virtual IP", "Active", "Standby", "Routers", "Hello",
+                        "Hold", "Auth", "Last heard", "Problems"}));
   QStringList first = p.Row(0);
-  first[10] = "";  // the age moves on
-  QCOMPARE(first, (QStringList{"eth0", "1", "10", "10.0.0.1", "10.0.0.2",
-                               "10.0.0.3", "10.0.0.2, 10.0.0.3", "3 s", "10 s",
-                               "text \"s3cret\"", "", ""}));
-  QCOMPARE(p.Row(1).mid(0, 7),
-           (QStringList{"eth0", "2", "20", "10.0.0.20", "10.0.0.2", "10.0.0.3",
-                        "10.0.0.2, 10.0.0.3"}));
+  first[11] = "";  // the age moves on
+  QCOMPARE(first, (QStringList{"eth0", "HSRP", "1", "10", "10.0.0.1",
+                               "10.0.0.2", "10.0.0.3", "10.0.0.2, 10.0.0.3",
+                               "3 s", "10 s", "text \"s3cret\"", "", ""}));
+  QCOMPARE(p.Row(1).mid(0, 8),
+           (QStringList{"eth0", "HSRP", "2", "20", "10.0.0.20", "10.0.0.2",
+                        "10.0.0.3", "10.0.0.2, 10.0.0.3"}));
   // A lone active router: no standby yet (not yet a problem).
-  QCOMPARE(p.Row(2).mid(0, 7),
-           (QStringList{"eth0", "2 IPv6", "20", "2001:db8::1", "fe80::2", "",
-                        "fe80::2"}));
-  QVERIFY(p.Row(2)[10].endsWith(" s ago"));
+  QCOMPARE(p.Row(2).mid(0, 8),
+           (QStringList{"eth0", "HSRP", "2 IPv6", "20", "2001:db8::1",
+                        "fe80::2", "", "fe80::2"}));
+  QVERIFY(p.Row(2)[11].endsWith(" s ago"));
 }
 
 void GroupsWindowTest::failoverByCoupAndBackOverIpv6() {
@@ -211,24 +227,24 @@ void GroupsWindowTest::failoverByCoupAndBackOverIpv6() {
   p.SendV2(Channel::V2Ipv6, V2Hello(6, 0, 6, 100, 1), r1);
   p.SendV2(Channel::V2Ipv6, V2Hello(6, 0, 5, 90, 2), r2);
   SETTLE(p);
-  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 4), QString("fe80::1"));
-  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 5), QString("fe80::2"));
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 5), QString("fe80::1"));
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 6), QString("fe80::2"));
 
   // fe80::2 takes over by a coup, fe80::1 resigns and stands by.
   p.SendV2(Channel::V2Ipv6, V2Hello(6, 1, 6, 120, 2), r2);
   p.SendV2(Channel::V2Ipv6, V2Hello(6, 2, 4, 100, 1), r1);
   p.SendV2(Channel::V2Ipv6, V2Hello(6, 0, 5, 100, 1), r1);
   SETTLE(p);
-  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 4), QString("fe80::2"));
-  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 5), QString("fe80::1"));
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 5), QString("fe80::2"));
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 6), QString("fe80::1"));
 
   // And back.
   p.SendV2(Channel::V2Ipv6, V2Hello(6, 1, 6, 130, 1), r1);
   p.SendV2(Channel::V2Ipv6, V2Hello(6, 2, 4, 120, 2), r2);
   p.SendV2(Channel::V2Ipv6, V2Hello(6, 0, 5, 120, 2), r2);
   SETTLE(p);
-  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 4), QString("fe80::1"));
-  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 5), QString("fe80::2"));
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 5), QString("fe80::1"));
+  QCOMPARE(p.Cell(p.groups->tvGroups, 0, 6), QString("fe80::2"));
 
   QStringList changes;
   QTableView* ev = p.groups->tvEvents;
@@ -283,7 +299,7 @@ void GroupsWindowTest::twoActiveStandsOutAndClears() {
   // Fast timers: a hello every 50 ms, so that two actives become a
   // problem after a twentieth of a second; the window shows it at the next
   // tick of the model's clock (once a second) at the latest.
-  auto problemsCell = [&] { return p.groups->tvGroups->model()->index(0, 11); };
+  auto problemsCell = [&] { return p.groups->tvGroups->model()->index(0, 12); };
   QElapsedTimer t;
   t.start();
   do {
@@ -314,35 +330,54 @@ void GroupsWindowTest::channelsThatCannotListenSayWhyWithoutABox_data() {
   QTest::addColumn<bool>("linkLocal");
   QTest::addColumn<int>("failFamily");  // -1 none, 0 IPv4, 1 IPv6
   QTest::addColumn<int>("code");
+  QTest::addColumn<int>("rawCode");  // protocol 112 refused with; 0 not
   QTest::addColumn<QString>("status");
   QTest::newRow("all listening")
-      << true << -1 << 0
-      << "Listening on eth0 for version 1, version 2 IPv4 and version 2 IPv6.";
+      << true << -1 << 0 << 0
+      << "Listening on eth0 for HSRP version 1, version 2 IPv4 and version 2 "
+         "IPv6, VRRP and CARP IPv4 and IPv6.";
   QTest::newRow("no link-local")
-      << false << -1 << 0
-      << "Listening on eth0. version 2 IPv6: this interface has no IPv6 "
+      << false << -1 << 0 << 0
+      << "Listening on eth0. HSRP version 2 IPv6: this interface has no IPv6 "
+         "link-local address. VRRP and CARP IPv6: this interface has no IPv6 "
          "link-local address.";
   QTest::newRow("IPv4 join fails")
-      << true << 0 << 105
-      << "Listening on eth0. version 2 IPv4: cannot join 224.0.0.102: No "
-         "buffer space available (error 105).";
+      << true << 0 << 105 << 0
+      << "Listening on eth0. HSRP version 2 IPv4: cannot join 224.0.0.102: No "
+         "buffer space available (error 105). VRRP and CARP IPv4: cannot join "
+         "224.0.0.18: No buffer space available (error 105).";
+  // An ordinary user: one line for both families, the capability named.
+  for (const int code : {EPERM, EACCES}) {
+    QTest::addRow("raw socket refused, error %d", code)
+        << true << -1 << 0 << code
+        << "Listening on eth0. VRRP and CARP are not heard: listening for IP "
+           "protocol 112 needs a raw socket and so the capability "
+           "CAP_NET_RAW, not given here.";
+  }
+  QTest::newRow("raw socket fails otherwise")
+      << true << -1 << 0 << ENOBUFS
+      << "Listening on eth0. VRRP and CARP IPv4: cannot join 224.0.0.18: No "
+         "buffer space available (error 105). VRRP and CARP IPv6: cannot join "
+         "ff02::12: No buffer space available (error 105).";
 }
 
 void GroupsWindowTest::channelsThatCannotListenSayWhyWithoutABox() {
   QFETCH(bool, linkLocal);
   QFETCH(int, failFamily);
   QFETCH(int, code);
+  QFETCH(int, rawCode);
   QFETCH(QString, status);
   Program p(linkLocal);
   if (failFamily >= 0) {
     p.channels.openError[static_cast<standora::Family>(failFamily)] = code;
   }
+  if (rawCode != 0) p.channels.openErrorByProtocol[112] = rawCode;
   QCOMPARE(p.groups->lblStatus->text(),
            QString("Not receiving. Press Start in the main window."));
   p.Start();
   QCOMPARE(p.groups->lblStatus->text(), status);
   QCOMPARE(p.boxes.shown.size(), std::size_t{0});
-  // Version 1 goes on regardless.
+  // HSRP version 1 goes on regardless.
   p.groups->show();
   p.SendV1(V1Hello(16, 110), "10.0.0.2");
   SETTLE(p);
@@ -353,7 +388,7 @@ void GroupsWindowTest::stopClosesTheChannelsAndStartForgets() {
   Program p;
   p.groups->show();
   p.Start();
-  QCOMPARE(p.channels.openNow(), std::size_t{2});
+  QCOMPARE(p.channels.openNow(), std::size_t{4});
   p.SendV1(V1Hello(16, 110), "10.0.0.2");
   SETTLE(p);
   QCOMPARE(p.groups->tvGroups->model()->rowCount(), 1);
@@ -371,7 +406,7 @@ void GroupsWindowTest::interfaceMadeAgainIsJoinedAgain() {
   Program p;
   p.groups->show();
   p.Start();
-  QCOMPARE(p.channels.openNow(), std::size_t{2});
+  QCOMPARE(p.channels.openNow(), std::size_t{4});
   // eth0 goes away: its channels close, the window says why.
   p.channels.ChangeInterfaces({});
   QTRY_COMPARE(p.channels.openNow(), std::size_t{0});
@@ -381,11 +416,11 @@ void GroupsWindowTest::interfaceMadeAgainIsJoinedAgain() {
   constexpr unsigned kNewIndex = 9;
   p.channels.ChangeInterfaces(
       {UpInterface("eth0", kNewIndex, {10, 0, 0, 5}, true)});
-  QTRY_COMPARE(p.channels.openNow(), std::size_t{2});
+  QTRY_COMPARE(p.channels.openNow(), std::size_t{4});
   QCOMPARE(p.channels.opened.back().interfaceIndex, kNewIndex);
   QCOMPARE(p.groups->lblStatus->text(),
-           QString("Listening on eth0 for version 1, version 2 IPv4 and "
-                   "version 2 IPv6."));
+           QString("Listening on eth0 for HSRP version 1, version 2 IPv4 and "
+                   "version 2 IPv6, VRRP and CARP IPv4 and IPv6."));
   FakeMulticastSockets::Datagram d;
   d.bytes = V2Hello(6, 0, 6, 120, 1);
   d.source = LinkLocalAddress(1);
@@ -446,6 +481,93 @@ void GroupsWindowTest::routersOfTheSelectedGroup() {
   QCOMPARE(p.Cell(routers, 2, 0), QString("10.0.0.4"));
 }
 
+Bytes VrrpAdvert(std::uint8_t priority, std::uint8_t from) {
+  VrrpFields f;
+  f.vrid = 51;
+  f.priority = priority;
+  f.addresses = {{10, 0, 0, 100}, {10, 0, 0, 101}};
+  f.source = {10, 0, 0, from};
+  return Vrrp(f);
+}
+
+void GroupsWindowTest::vrrpAndCarpInTheirOwnWords() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  p.SendIp112(VrrpAdvert(100, 2), 2);
+  CarpFields carp;
+  carp.skew = 20;
+  p.SendIp112(Carp(carp), 4);
+  // From off the segment (a TTL below 255): never a group.
+  VrrpFields forged;
+  forged.vrid = 99;
+  forged.source = {10, 0, 0, 9};
+  p.SendIp112(Vrrp(forged), 9, 254);
+  SETTLE(p);
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 2);
+  // Only the master advertises: no standby is no fault.
+  QCOMPARE(p.Row(0).mid(0, 11),
+           (QStringList{"eth0", "VRRP", "3", "51", "10.0.0.100, 10.0.0.101",
+                        "10.0.0.2", "backups not heard", "10.0.0.2", "1 s",
+                        "3609 ms", "none"}));
+  QCOMPARE(p.Row(0)[12], QString());
+  QCOMPARE(p.Row(1).mid(0, 9),
+           (QStringList{"eth0", "CARP", "2", "7", "", "10.0.0.4",
+                        "backups not heard", "10.0.0.4", "1078 ms"}));
+
+  // A master of higher priority preempts; the old one's routers row stays
+  // until its master-down interval has run out.
+  p.SendIp112(VrrpAdvert(200, 3), 3);
+  SETTLE(p);
+  QCOMPARE(p.Row(0)[5], QString("10.0.0.3"));
+  p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(0, 0));
+  QVERIFY2(p.groups->lblFailover->text().endsWith(": 0 ms without a master."),
+           qPrintable(p.groups->lblFailover->text()));
+  QTableView* routers = p.groups->tvRouters;
+  QCOMPARE(routers->model()->rowCount(), 2);
+  QCOMPARE(p.Cell(routers, 1, 0), QString("10.0.0.3"));
+  QCOMPARE(p.Cell(routers, 1, 2), QString("master"));
+  QCOMPARE(p.Cell(routers, 1, 3), QString("200"));
+  // The old master leaves: priority 0, resigned.
+  p.SendIp112(VrrpAdvert(0, 2), 2);
+  SETTLE(p);
+  QCOMPARE(p.Cell(routers, 0, 2), QString("resigned"));
+  // CARP has no priority: its demotion and skew rank it.
+  p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(1, 0));
+  QCOMPARE(p.Cell(routers, 0, 3), QString("demotion 0, skew 20"));
+  QCOMPARE(p.groups->lblFailover->text(),
+           QString("No change of the master seen."));
+
+  QStringList vrid51;
+  QTableView* ev = p.groups->tvEvents;
+  for (int r = 0; r < ev->model()->rowCount(); ++r) {
+    if (p.Cell(ev, r, 1) == "eth0 VRRP v3 VRID 51") vrid51 << p.Cell(ev, r, 3);
+  }
+  QVERIFY2(vrid51.contains("master none → 10.0.0.2"), qPrintable(vrid51.join('|')));
+  QVERIFY2(vrid51.contains("10.0.0.3 master after 10.0.0.2 (preempt), 0 ms "
+                           "without a master, a new router"),
+           qPrintable(vrid51.join('|')));
+  QVERIFY2(vrid51.contains("10.0.0.2 master → resigned"),
+           qPrintable(vrid51.join('|')));
+  bool carpNamed = false;
+  for (int r = 0; r < ev->model()->rowCount(); ++r) {
+    carpNamed = carpNamed || p.Cell(ev, r, 1) == "eth0 CARP virtual host id 7";
+  }
+  QVERIFY(carpNamed);
+
+  // HSRP right after CARP, through the same decoding: HSRP's own groups.
+  p.SendIp112(Carp(carp), 4);
+  p.SendV1(V1Hello(16, 110), "10.0.0.2");
+  p.SendIp112(Carp(carp), 4);
+  const std::uint8_t a[4] = {10, 0, 0, 2};
+  p.SendV2(Channel::V2Ipv4, V2Hello(4, 0, 6, 120, 1),
+           standora::IpAddress::V4(a));
+  SETTLE(p);
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 4);
+  QCOMPARE(p.Row(0).mid(0, 4), (QStringList{"eth0", "HSRP", "1", "10"}));
+  QCOMPARE(p.Row(1).mid(0, 4), (QStringList{"eth0", "HSRP", "2", "20"}));
+}
+
 void GroupsWindowTest::screenReadersReadTheTable() {
   Program p;
   p.groups->show();
@@ -460,8 +582,8 @@ void GroupsWindowTest::screenReadersReadTheTable() {
   QAccessibleTableInterface* cells = table->tableInterface();
   QVERIFY(cells != nullptr);
   QCOMPARE(cells->rowCount(), 1);
-  QCOMPARE(cells->columnCount(), 12);
-  QAccessibleInterface* header = cells->cellAt(0, 4);
+  QCOMPARE(cells->columnCount(), 13);
+  QAccessibleInterface* header = cells->cellAt(0, 5);
   QVERIFY(header != nullptr);
   QCOMPARE(header->text(QAccessible::Name), QString("10.0.0.2"));
 }

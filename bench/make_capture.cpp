@@ -2,15 +2,53 @@
 // `make_capture FILE COUNT`: COUNT hellos (at most 10,000,000) from two
 // routers in each of 50 version 1 groups and 50 version 2 groups (IPv4),
 // a hello a router every 3 s of capture time, as a busy segment sends.
+// `make_capture FILE COUNT vrrp`: COUNT VRRP version 3 advertisements
+// instead, from the master of each of 100 VRIDs, one a VRID every second.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "pcap_writer.h"
+#include "vrrp_decoder.h"
+#include "vrrp_forms.h"
+
+namespace {
+
+void WriteAdverts(probe::PcapWriter& out, long count) {
+  constexpr int kVrids = 100;
+  const std::uint8_t group[4] = {224, 0, 0, 18};
+  std::vector<testing_support::Bytes> adverts;
+  std::vector<standora::IpHeaderFacts> ips;
+  for (int v = 0; v < kVrids; ++v) {
+    const std::uint8_t octet = static_cast<std::uint8_t>(v);
+    testing_support::VrrpFields f;
+    f.vrid = static_cast<std::uint8_t>(v + 1);
+    f.priority = 200;
+    f.addresses = {{10, octet, 0, 1}};
+    f.source = {10, octet, 0, 2};
+    adverts.push_back(testing_support::Vrrp(f));
+    standora::IpHeaderFacts ip;
+    ip.hopLimit = 255;
+    ip.source = standora::IpAddress::V4(f.source.data());
+    ip.destination = standora::IpAddress::V4(group);
+    ips.push_back(ip);
+  }
+  std::int64_t us = 1'797'000'000'000'000;
+  for (long i = 0; i < count; ++i) {
+    const std::size_t v = static_cast<std::size_t>(i % kVrids);
+    out.WriteIp(us, ips[v], standora::kIpProtocolVrrp, adverts[v].data(),
+                adverts[v].size());
+    us += 1'000'000 / kVrids;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_capture FILE COUNT\n");
+  const bool vrrp = argc == 4 && std::strcmp(argv[3], "vrrp") == 0;
+  if (argc != 3 && !vrrp) {
+    std::fprintf(stderr, "usage: make_capture FILE COUNT [vrrp]\n");
     return 2;
   }
   const long count = std::atol(argv[2]);
@@ -20,6 +58,11 @@ int main(int argc, char** argv) {
   if (!why.empty()) {
     std::fprintf(stderr, "make_capture: %s\n", why.c_str());
     return 1;
+  }
+  if (vrrp) {
+    WriteAdverts(out, count);
+    out.Close();
+    return 0;
   }
   constexpr int kGroups = 100;  // 50 of each version
   const std::uint8_t v1Group[4] = {224, 0, 0, 2};

@@ -4,7 +4,8 @@ each of its outputs (events only as JSON, hellos as text, hellos as JSON),
 beside a bare libpcap loop over the file (bench/pcap_loop) and tcpdump -nn
 -v -r printing it: medians of 5 wall-clock seconds, all in one run, with
 the ratios the probe is held to; user-space instructions per hello under
-callgrind (100,000 hellos); and the resident memory of the decoder and
+callgrind (100,000 hellos, and 100,000 VRRP version 3 advertisements of
+100 VRIDs beside them); and the resident memory of the decoder and
 group model under 10,000,000 hostile datagrams (bench/probe_memory).
 Usage: probe_bench.py BUILD_DIR."""
 import os
@@ -45,6 +46,8 @@ def main():
         small = os.path.join(d, "small.pcap")
         subprocess.run([make, capture, "1000000"], check=True)
         subprocess.run([make, small, "100000"], check=True)
+        adverts = os.path.join(d, "adverts.pcap")
+        subprocess.run([make, adverts, "100000", "vrrp"], check=True)
         runs = {
             "bare libpcap loop (bench/pcap_loop)": [loop, capture],
             "standora-probe --read --json (events only)":
@@ -82,6 +85,11 @@ def main():
                            ("hellos as JSON", ["--hellos", "--json"])):
             n = instructions([probe, "--read", small, *args])
             print(f"| {name} | {n / 1e5:,.0f} | {(n - base) / 1e5:,.0f} |")
+        base = instructions([loop, adverts])
+        n = instructions([probe, "--read", adverts, "--json"])
+        print(f"| VRRP v3 advertisements, events only (bare loop "
+              f"{base / 1e5:,.0f}) | {n / 1e5:,.0f} | "
+              f"{(n - base) / 1e5:,.0f} |")
     print()
     out = subprocess.run([os.path.join(build, "bench", "probe_memory"),
                           "10000000"], capture_output=True, text=True,

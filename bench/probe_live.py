@@ -6,11 +6,19 @@ datagram, and callgrind's instructions per datagram (a flood less a quiet
 run). Both join 224.0.0.2 on lo with the
 same 1 MiB receive buffer and block when idle; bench/sender sends on
 loopback only. The probe counts through its own metrics
-(standora_hellos_total, scraped once the flood is over).
+(standora_hellos_total, scraped once the flood is over). Run as root, the
+probe also has its raw sockets for VRRP and CARP open; it runs a second
+time without CAP_NET_RAW (so without them) beside it. Then, as root, a
+flood of protocol-112 junk and of advertisements with TTL 254 to
+224.0.0.18 on lo (sent here, on loopback only, bounded in count): the
+probe's resident memory as it goes and what it rejected, by reason.
 Usage: probe_live.py BUILD_DIR."""
 import os
+import random
 import signal
+import socket
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -44,9 +52,14 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def probe_trial(build, sender, rate, count, prefix=(), settle=0.5):
-    cmd = list(prefix) + [os.path.join(build, "probe", "standora-probe"),
-                          "-i", "lo", "--metrics", f"127.0.0.1:{PORT}"]
+NO_RAW = ["setpriv", "--bounding-set", "-net_raw", "--inh-caps", "-net_raw"]
+
+
+def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
+                raw=True):
+    cmd = ([] if raw else NO_RAW) + list(prefix) + [
+        os.path.join(build, "probe", "standora-probe"), "-i", "lo",
+        "--metrics", f"127.0.0.1:{PORT}"]
     p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
     try:
@@ -104,7 +117,7 @@ def instructions(run, build, sender, rate, count):
         out = tempfile.mktemp(prefix="standora-cg-")
         prefix = ["valgrind", "--tool=callgrind",
                   "--callgrind-out-file=" + out]
-        if run is probe_trial:
+        if run is not plain_trial:
             r = run(build, sender, rate, n, prefix=prefix, settle=3)
         else:
             r = run(build, sender, rate, n, prefix=prefix, idle_ms=3000)
@@ -123,10 +136,99 @@ def instructions(run, build, sender, rate, count):
     return (totals[count] - totals[0]) / read if read else float("nan"), read
 
 
+def probe_without_raw(build, sender, rate, count, prefix=(), settle=0.5):
+    return probe_trial(build, sender, rate, count, prefix, settle, raw=False)
+
+
+def checksum(data):
+    if len(data) % 2:
+        data += b"\0"
+    s = sum(struct.unpack(f"!{len(data) // 2}H", data))
+    while s >> 16:
+        s = (s & 0xFFFF) + (s >> 16)
+    return ~s & 0xFFFF
+
+
+def advert(vrid):
+    """A VRRP version 3 advertisement from 127.0.0.1, checksum right."""
+    body = bytearray(struct.pack("!BBBBHH4s", 0x31, vrid, 100, 1, 100, 0,
+                                 bytes([10, 0, vrid, 1])))
+    pseudo = (socket.inet_aton("127.0.0.1") + socket.inet_aton("224.0.0.18")
+              + struct.pack("!BBH", 0, 112, len(body)))
+    struct.pack_into("!H", body, 6, checksum(pseudo + bytes(body)))
+    return bytes(body)
+
+
+def rss_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return -1
+
+
+def rejected(text):
+    out = {}
+    for l in text.splitlines():
+        if l.startswith("standora_datagrams_rejected_total{"):
+            reason = l.split('reason="', 1)[1].split('"', 1)[0]
+            out[reason] = out.get(reason, 0) + float(l.split()[-1])
+    return out
+
+
+def flood_112(build, each=300000):
+    """Junk and TTL-254 advertisements to the probe's raw sockets on lo."""
+    p = subprocess.Popen([os.path.join(build, "probe", "standora-probe"),
+                          "-i", "lo", "--metrics", f"127.0.0.1:{PORT}"],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    rows = []
+    try:
+        deadline = time.monotonic() + 60
+        while True:
+            try:
+                scrape()
+                break
+            except OSError:
+                if time.monotonic() > deadline or p.poll() is not None:
+                    raise RuntimeError("the probe did not start")
+                time.sleep(0.1)
+        time.sleep(0.5)
+        rows.append(("started", 0, rss_kb(p.pid)))
+        s = socket.socket(socket.AF_INET, socket.SOCK_RAW, 112)
+        s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF,
+                     socket.inet_aton("127.0.0.1"))
+        s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_LOOP, 1)
+        rng = random.Random(112)
+        sent = 0
+        for kind in ("junk", "ttl 254"):
+            s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL,
+                         255 if kind == "junk" else 254)
+            for i in range(each):
+                if kind == "junk":
+                    data = rng.randbytes(rng.randint(1, 120))
+                else:
+                    data = advert(1 + i % 255)
+                s.sendto(data, ("224.0.0.18", 0))
+                sent += 1
+                if sent % 100000 == 0:
+                    time.sleep(0.2)
+                    rows.append((kind, sent, rss_kb(p.pid)))
+        s.close()
+        time.sleep(1)
+        rows.append(("after", sent, rss_kb(p.pid)))
+        reasons = rejected(scrape())
+    finally:
+        p.send_signal(signal.SIGTERM)
+        p.wait(timeout=60)
+    return rows, reasons
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     sender = os.path.join(build, "bench", "sender")
     runs = {"plain": plain_trial, "probe": probe_trial}
+    if os.geteuid() == 0:
+        runs["probe, no raw sockets"] = probe_without_raw
     figures = {label: {"lossless": 0, "cpu": []} for label in runs}
     for rate in RATES:
         count = max(100000, rate * 2)
@@ -161,6 +263,18 @@ def main():
         per, read = calls[label]
         print(f"| {label} | {f['lossless']:,} | {ratio} | {cpu:.2f} | "
               f"{per:,.0f} ({read} read) |")
+    if os.geteuid() != 0:
+        log("not root: the protocol-112 flood is left out")
+        return
+    rows, reasons = flood_112(build)
+    print()
+    print("| protocol-112 flood on lo | sent | probe RSS kB |")
+    print("|---|---|---|")
+    for kind, sent, kb in rows:
+        print(f"| {kind} | {sent:,} | {kb:,} |")
+    print()
+    print("rejected by reason: " + ", ".join(
+        f"{k} {int(v):,}" for k, v in sorted(reasons.items()) if v))
 
 
 if __name__ == "__main__":

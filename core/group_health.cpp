@@ -92,11 +92,11 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
   int ownerCount = 0;
 
   for (const Router& r : g.routers) {
-    if (r.checksumVariant) {
+    if (!hsrp && r.checksumVariant) {
       variants += (variants.empty() ? "" : ", ") + ToText(r.id.source);
     }
-    if (protocol == Protocol::Vrrp && r.priority == 255 && r.ClaimsActive() &&
-        !r.SilentAt(nowUs)) {
+    if (!hsrp && r.priority == 255 && protocol == Protocol::Vrrp &&
+        r.ClaimsActive() && !r.SilentAt(nowUs)) {
       ++ownerCount;
       owners += (owners.empty() ? "" : ", ") + ToText(r.id.source);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "standby_group.h"
 
@@ -19,7 +20,7 @@ inline constexpr std::int64_t kHelloLossWindowUs = 10 * 60 * 1'000'000LL;
 inline constexpr std::int64_t kExpectedSilenceUs = 30 * 1'000'000LL;
 
 // The protocol's default text authentication.
-inline constexpr const char* kDefaultAuthText = "cisco";
+inline constexpr std::string_view kDefaultAuthText = "cisco";
 
 // The group's problems at `nowUs` (the model's clock, microseconds). Updates the group's since-times and
 // problem details; leaves `problems` for the caller, which tells what was

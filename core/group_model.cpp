@@ -158,6 +158,11 @@ bool IsNewRouter(const StandbyGroup& g, const Router& r) {
 }  // namespace
 
 void GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowUs) {
+  // Most ticks find every router still heard.
+  if (std::none_of(g.routers.begin(), g.routers.end(),
+                   [nowUs](const Router& r) { return r.SilentAt(nowUs); })) {
+    return;
+  }
   auto silent = [&](const Router& r) {
     if (!r.SilentAt(nowUs)) return false;
     Event& e = AddEvent(EventKind::RouterSilent, g.key, nowUs);

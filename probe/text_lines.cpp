@@ -166,9 +166,13 @@ void TextLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
   out_ << Rfc3339Utc(epochMs) << " group "
        << GroupName(g.key.interface, g.key) << ": vip "
        << (g.hasVirtualIp ? Addresses(g.virtualIp, g.moreVirtualIps) : "none")
-       << " active " << (active ? ToText(active->id.source) : "none")
-       << " standby " << (standby ? ToText(standby->id.source) : "none")
-       << " routers";
+       << ' ' << standora::LeaderWord(g.key.protocol) << ' '
+       << (active ? ToText(active->id.source) : "none");
+  // Only HSRP's standby speaks; VRRP's and CARP's backups are not heard.
+  if (g.key.protocol == standora::Protocol::Hsrp) {
+    out_ << " standby " << (standby ? ToText(standby->id.source) : "none");
+  }
+  out_ << " routers";
   if (g.routers.empty()) out_ << " none";
   for (std::size_t i = 0; i < g.routers.size(); ++i) {
     const standora::Router& r = g.routers[i];

@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1175,6 +1177,52 @@ TEST_F(VrrpModel, MastersOfOtherPrioritiesHaveNoTimerMismatch) {
   slow.helloMs = 2000;
   Hear(kB, slow);
   EXPECT_NE(Vrid().problems & Bit(Problem::TimerMismatch), 0);
+}
+
+// A flood of every VRID of both versions and every CARP virtual host, each
+// from many forged sources, while an HSRP group goes on: VRRP and CARP stay
+// within their bounds (255 numbers each, 16 routers a group) and the HSRP
+// group loses nothing, no router, no change, no problem.
+TEST_F(VrrpModel, AFloodOfEveryVridLeavesHsrpAsItWas) {
+  Hear(kA, Hello(RouterState::Active, 110));
+  Hear(kB, Hello(RouterState::Standby, 100));
+  const std::uint64_t before = model.nextSequence();
+  for (int round = 0; round < 6; ++round) {
+    for (const Protocol protocol : {Protocol::Vrrp, Protocol::Carp}) {
+      for (int group = 1; group <= 255; ++group) {
+        for (std::uint8_t source = 1; source <= 20; ++source) {
+          HelloRecord h = Advert(static_cast<std::uint32_t>(source) * 12,
+                                 protocol);
+          h.group = static_cast<std::uint16_t>(group);
+          h.version = protocol == Protocol::Carp ? 2 : 2 + round % 2;
+          h.skew = source;
+          Hear(V4(10, 9, static_cast<std::uint8_t>(round), source), h);
+        }
+      }
+    }
+    Pass(1000);
+    Hear(kA, Hello(RouterState::Active, 110));
+    Hear(kB, Hello(RouterState::Standby, 100));
+  }
+  std::map<std::pair<Protocol, int>, std::size_t> perKind;
+  for (std::size_t i = 0; i < model.GroupCount(); ++i) {
+    const StandbyGroup& g = model.GroupAt(i);
+    ++perKind[{g.key.protocol, g.key.version}];
+    EXPECT_LE(g.routers.size(), GroupLimits().maxRouters);
+  }
+  EXPECT_EQ(perKind[std::make_pair(Protocol::Vrrp, 2)], 255u);
+  EXPECT_EQ(perKind[std::make_pair(Protocol::Vrrp, 3)], 255u);
+  EXPECT_EQ(perKind[std::make_pair(Protocol::Carp, 2)], 255u);
+  const StandbyGroup& hsrp = model.GroupAt(static_cast<std::size_t>(
+      model.RowOf(GroupKeyView("eth0", 1, Family::Ipv4, 1))));
+  ASSERT_EQ(hsrp.routers.size(), 2u);
+  ASSERT_NE(hsrp.Active(), nullptr);
+  EXPECT_EQ(hsrp.Active()->id.source, kA);
+  EXPECT_EQ(hsrp.problems, 0);
+  for (const Event& e : model.events()) {
+    if (e.sequence < before) continue;
+    EXPECT_NE(e.key.protocol, Protocol::Hsrp) << Line(e);
+  }
 }
 
 }  // namespace

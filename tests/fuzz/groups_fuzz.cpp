@@ -65,8 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         model.Tick(now);
         break;
       case 7: {
+        // From 192.0.2.2 or fe80::2 to the group, as routers send: the
+        // checksums of the corpus's advertisements hold.
+        static const std::uint8_t kV4From[4] = {192, 0, 2, 2};
+        static const std::uint8_t kV4Group[4] = {224, 0, 0, 18};
+        static const std::uint8_t kV6From[16] = {0xfe, 0x80, 0, 0, 0, 0, 0, 0,
+                                                 0,    0,    0, 0, 0, 0, 0, 2};
+        static const std::uint8_t kV6Group[16] = {0xff, 0x02, 0, 0, 0, 0, 0, 0,
+                                                  0,    0,    0, 0, 0, 0, 0, 0x12};
         IpHeaderFacts ip;
         ip.family = in.ConsumeBool() ? Family::Ipv6 : Family::Ipv4;
+        const bool v6 = ip.family == Family::Ipv6;
+        ip.source = v6 ? IpAddress::V6(kV6From) : IpAddress::V4(kV4From);
+        ip.destination = v6 ? IpAddress::V6(kV6Group) : IpAddress::V4(kV4Group);
         ip.hopLimit = in.ConsumeBool() ? 255 : in.ConsumeIntegral<std::uint8_t>();
         const std::vector<std::uint8_t> bytes = in.ConsumeBytes<std::uint8_t>(
             in.ConsumeIntegralInRange<std::size_t>(0, 1200));

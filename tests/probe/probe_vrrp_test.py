@@ -163,6 +163,11 @@ def main():
             if "10.0.0.3 -> 10.0.0.4" in l],
             ["- vrrp v2 ipv4 vrid 10: master 10.0.0.3 -> 10.0.0.4 (preempt), "
              "0 ms without a master, a new router"])
+        check("and its group line names the master, no standby", [
+            l.split(" routers ", 1)[0].split(" ", 2)[2]
+            for l in r.stdout.splitlines() if " group - vrrp v2 " in l],
+            ["- vrrp v2 ipv4 vrid 10: vip 10.0.0.1, 10.0.0.100 master "
+             "10.0.0.4"])
 
     print(f"probe vrrp: {len(FAILED)} failed")
     return 1 if FAILED else 0

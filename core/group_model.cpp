@@ -42,8 +42,18 @@ StandbyGroup* GroupModel::FindOrAdd(const GroupKeyView& key) {
   auto g = std::make_unique<StandbyGroup>();
   g->key = GroupKey{std::string(key.interface), key.version, key.family,
                     key.group, key.protocol};
+  if (key.protocol == Protocol::Vrrp) {
+    GroupKeyView other = key;
+    other.version = key.version == 2 ? 3 : 2;
+    const long row = RowOf(other);
+    if (row >= 0) {
+      StandbyGroup* sibling = groups_[static_cast<std::size_t>(row)].get();
+      g->versionSibling = sibling;
+      sibling->versionSibling = g.get();
+    }
+  }
   lastGroup_ = g.get();
-  groups_.insert(at, std::move(g));
+  groups_.insert(at, std::move(g));  // RowOf above moved nothing
   ++layoutRevision_;
   return lastGroup_;
 }
@@ -444,12 +454,7 @@ void GroupModel::FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs) {
 void GroupModel::Assess(StandbyGroup& g, std::int64_t nowUs) {
   if (g.key.protocol == Protocol::Vrrp) {
     // Versions 2 and 3 on one VRID, both heard: RFC 9568's transition.
-    const long other = RowOf(GroupKeyView(g.key.interface,
-                                          g.key.version == 2 ? 3 : 2,
-                                          g.key.family, g.key.group,
-                                          Protocol::Vrrp));
-    StandbyGroup* sibling =
-        other >= 0 ? groups_[static_cast<std::size_t>(other)].get() : nullptr;
+    StandbyGroup* sibling = g.versionSibling;
     g.versionMix =
         sibling != nullptr && !g.routers.empty() && !sibling->routers.empty();
     // The other version's group has the problem as soon as this one.

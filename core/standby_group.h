@@ -211,8 +211,12 @@ struct StandbyGroup {
   bool hadAnyActive = false;
   RouterId lastActiveId;
   // Set by the model: a group of the other version on this interface has
-  // the same virtual IP.
+  // the same virtual IP (VRRP: the same VRID, both heard).
   bool versionMix = false;
+  // VRRP: the group of the other version with this VRID, family and
+  // interface, once there is one (groups never move, and go only all
+  // together).
+  StandbyGroup* versionSibling = nullptr;
   // Routers dropped to keep the group within its bound.
   std::uint64_t droppedRouters = 0;
   // Changes of the active router from one router to another (a failover):

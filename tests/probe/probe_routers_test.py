@@ -8,7 +8,8 @@ higher priority back (a preemption, gap 0); a master ended cleanly
 (priority 0: a resign, its gap well below an interval); a split brain made
 by a bridge filter that cuts the routers off from each other while the
 probe hears both, raising and clearing two-active; CARP's master; the
-advertisements in the probe's pcap file as tcpdump reads them; version 3
+advertisements in the probe's pcap file as tcpdump reads them, and as the
+probe's --read tells the failovers from it; version 3
 over IPv6; without the capability for a raw socket, one line on stderr
 saying why VRRP and CARP are not heard, and an ordinary user holding that
 one capability (as the service runs) hearing them. Sends nothing itself.
@@ -200,6 +201,18 @@ def vrrp(net, binary, routers):
         r.returncode, "VRRPv3, Advertisement, vrid 51" in r.stdout,
         "VRRPv2, Advertisement, vrid 52" in r.stdout,
         "ttl 255" in r.stdout), (0, True, True, True))
+    # And --read of that capture tells VRID 51's story as it was heard.
+    r = subprocess.run([binary, "--read", written, "--json"],
+                       capture_output=True, text=True, timeout=60)
+    changes = [(l["from"], l["to"], l["how"]) for l in map(
+        json.loads, r.stdout.splitlines()) if l.get("event") ==
+        "active-changed" and l["group"] == 51 and l["from"] is not None]
+    # (Before A's stop, A may have preempted B, whichever said master first.)
+    hows = [c[2] for c in changes]
+    since_stop = changes[hows.index("silent"):] if "silent" in hows else []
+    check("--read of the capture: VRID 51's failovers as heard live",
+          since_stop[:4], [(A, B, "silent"), (B, A, "preempt"),
+                           (A, B, "resign"), (B, A, "preempt")])
     without_raw_sockets(net, binary)
     with_raw_capability_only(net, binary)
 

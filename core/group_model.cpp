@@ -118,7 +118,7 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
   FollowVirtualIp(*g, nowUs);
   g->lastHeardUs = nowUs;
   Assess(*g, nowUs);
-  ++revision_;
+  g->revision = ++revision_;
 }
 
 namespace {
@@ -465,6 +465,8 @@ void GroupModel::Assess(StandbyGroup& g, std::int64_t nowUs) {
   const ProblemSet now = AssessGroup(g, nowUs);
   const ProblemSet changed = now ^ g.problems;
   if (changed == 0) return;
+  // Each caller counts the change in the model's revision once it is done.
+  g.revision = revision_ + 1;
   for (int i = 0; i < kProblemKinds; ++i) {
     const auto p = static_cast<Problem>(i);
     if ((changed & Bit(p)) == 0) continue;
@@ -486,10 +488,13 @@ void GroupModel::Tick(std::int64_t nowUs) {
   const std::uint64_t before = nextSequence_;
   for (const auto& owned : groups_) {
     StandbyGroup& g = *owned;
+    const std::uint64_t was = nextSequence_;
     ExpireRouters(g, nowUs);
     FollowActive(g, nullptr, nowUs);
     FollowVirtualIp(g, nowUs);
     Assess(g, nowUs);
+    // What time alone changes comes with an event.
+    if (nextSequence_ != was) g.revision = revision_ + 1;
   }
   if (nextSequence_ != before) ++revision_;
 }
@@ -500,7 +505,7 @@ bool GroupModel::Expect(const GroupKey& key, Expectation expectation,
   if (g == nullptr) return false;
   g->expected = std::make_shared<const Expectation>(std::move(expectation));
   Assess(*g, nowUs);
-  ++revision_;
+  g->revision = ++revision_;
   return true;
 }
 

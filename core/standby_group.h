@@ -217,6 +217,9 @@ struct StandbyGroup {
   // interface, once there is one (groups never move, and go only all
   // together).
   StandbyGroup* versionSibling = nullptr;
+  // The model's revision when this group last changed in a way a view
+  // shows (see GroupModel::revision).
+  std::uint64_t revision = 0;
   // Routers dropped to keep the group within its bound.
   std::uint64_t droppedRouters = 0;
   // Changes of the active router from one router to another (a failover):

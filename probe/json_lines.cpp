@@ -197,7 +197,7 @@ void JsonLines::Event(std::int64_t epochMs, const standora::Event& e) {
 }
 
 void JsonLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
-                      std::int64_t) {
+                      std::int64_t nowUs) {
   json o = Head("group", epochMs, g.key.interface, g.key);
   o["virtual_ip"] = g.hasVirtualIp ? json(ToText(g.virtualIp)) : json(nullptr);
   o["virtual_ips"] = g.hasVirtualIp ? Addresses(g.virtualIp, g.moreVirtualIps)
@@ -222,6 +222,12 @@ void JsonLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
     if (g.problems & standora::Bit(p)) problems.push_back(ProblemName(p));
   }
   o["problems"] = problems;
+  // When the last failover was (by `epochMs` at `nowUs`) and its gap.
+  o["last_failover"] =
+      g.hasFailover
+          ? json{{"time", Rfc3339Utc(epochMs - (nowUs - g.failoverUs) / 1000)},
+                 {"gap_ms", g.failoverGapMs}}
+          : json(nullptr);
   out_ << o.dump() << '\n';
 }
 

@@ -110,6 +110,17 @@ int LiveProbe::Start(const std::vector<std::string>& names, bool hellos,
   return -1;
 }
 
+void LiveProbe::StreamGroups(OutputSink& out) {
+  std::lock_guard<std::mutex> hold(lock_);
+  groupChanges_ = std::make_unique<GroupChanges>(
+      out, [this](std::int64_t us) { return EpochMs(us); });
+}
+
+void LiveProbe::Flush() {
+  feed_.Flush();
+  if (groupChanges_) groupChanges_->Flush(model_, NowUs());
+}
+
 void LiveProbe::Expect(const std::vector<ExpectedGroup>& groups) {
   std::lock_guard<std::mutex> hold(lock_);
   for (const ExpectedGroup& g : groups) {
@@ -120,7 +131,7 @@ void LiveProbe::Expect(const std::vector<ExpectedGroup>& groups) {
            std::to_string(g.key.group));
     }
   }
-  feed_.Flush();
+  Flush();
 }
 
 void LiveProbe::Join(const platform::InterfaceInfo& i) {
@@ -145,14 +156,14 @@ void LiveProbe::Join(const platform::InterfaceInfo& i) {
   }
   std::lock_guard<std::mutex> hold(lock_);
   model_.NoteInterface(i.name, true, NowUs());
-  feed_.Flush();
+  Flush();
 }
 
 void LiveProbe::Leave(const std::string& name) {
   if (joined_.erase(name) == 0) return;
   std::lock_guard<std::mutex> hold(lock_);
   model_.NoteInterface(name, false, NowUs());
-  feed_.Flush();
+  Flush();
 }
 
 void LiveProbe::FollowInterfaces() {
@@ -205,7 +216,7 @@ void LiveProbe::Drain(Joined& j, std::size_t channel) {
         }
         model_.HeardPacket(name, d.source, packet_, at);
       });
-  feed_.Flush();
+  Flush();
   if (wasOpen && j.listener->channels()[channel].handle < 0) {
     Warn(name + ": " + j.listener->channels()[channel].problem);
   }
@@ -251,7 +262,7 @@ int LiveProbe::Run() {
       const std::int64_t now = NowUs();
       arrivals_.Handed(now);
       model_.Tick(now);
-      feed_.Flush();
+      Flush();
       pcap_.Flush();
       nextTick = NowUs() + kTickUs;
     }

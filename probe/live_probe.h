@@ -17,6 +17,7 @@
 #include "arrival_clock.h"
 #include "baseline_file.h"
 #include "event_feed.h"
+#include "group_changes.h"
 #include "group_listener.h"
 #include "group_model.h"
 #include "interface_watch.h"
@@ -45,6 +46,9 @@ class LiveProbe {
             const std::string& write);
   // Holds the groups against what they should be, from now on.
   void Expect(const std::vector<ExpectedGroup>& groups);
+  // Writes each group that changed to `out` as well (at most four times a
+  // second), for the web page's stream.
+  void StreamGroups(OutputSink& out);
   // Runs until SIGINT or SIGTERM (blocked, taken through a signalfd); the
   // pcap file is then complete. The exit status.
   int Run();
@@ -67,6 +71,8 @@ class LiveProbe {
   void Leave(const std::string& name);
   void FollowInterfaces();
   void Drain(Joined& j, std::size_t channel);
+  // The new events to the output, the changed groups to the stream.
+  void Flush();
   void Warn(const std::string& line);
 
   platform::MulticastSockets& sockets_;
@@ -76,6 +82,7 @@ class LiveProbe {
   std::ostream& err_;
   standora::InterfaceWatch watch_;
   EventFeed feed_;
+  std::unique_ptr<GroupChanges> groupChanges_;
   PcapWriter pcap_;
   std::vector<std::string> names_;
   bool hellos_ = false;

@@ -1,18 +1,23 @@
 // standora-probe: the standby groups of many segments, headless.
-#include <prometheus/exposer.h>
+#include <prometheus/text_serializer.h>
 
 #include <iostream>
 #include <memory>
 #include <mutex>
 
 #include "baseline_file.h"
+#include "event_stream.h"
 #include "group_metrics.h"
 #include "json_lines.h"
 #include "linux_multicast_sockets.h"
 #include "live_probe.h"
 #include "probe_options.h"
 #include "read_mode.h"
+#include "stream_sink.h"
+#include "tee_sink.h"
 #include "text_lines.h"
+#include "web_api.h"
+#include "web_server.h"
 
 int main(int argc, char** argv) {
   probe::ProbeOptions options;
@@ -42,24 +47,46 @@ int main(int argc, char** argv) {
   std::mutex lock;
   standora::GroupModel model;
   platform::LinuxMulticastSockets sockets;
-  probe::LiveProbe live(sockets, model, lock, out, std::cerr);
-  std::unique_ptr<prometheus::Exposer> exposer;
-  std::shared_ptr<probe::GroupMetrics> metrics;
-  if (!options.metrics.empty()) {
-    try {
-      exposer = std::make_unique<prometheus::Exposer>(options.metrics);
-    } catch (const std::exception& e) {
-      std::cerr << "standora-probe: cannot serve metrics on " << options.metrics
-                << ": " << e.what() << '\n';
+  // The web page's stream hears what the output does, and the groups as
+  // they change.
+  probe::EventStream stream;
+  probe::StreamSink streamed(stream);
+  probe::TeeSink both(out, streamed);
+  const bool web = !options.metrics.empty();
+  probe::LiveProbe live(sockets, model, lock, web ? both : out, std::cerr);
+  std::unique_ptr<probe::WebServer> server;
+  if (web) {
+    live.StreamGroups(streamed);
+    auto metrics = std::make_shared<probe::GroupMetrics>(
+        model, lock, [&live](std::int64_t us) { return live.EpochMs(us); });
+    const auto epochOf = [&live](std::int64_t us) { return live.EpochMs(us); };
+    probe::WebContent content;
+    // Under the model's lock, which the stream is written under too: the
+    // stream's lines before its end are in the document, the rest not.
+    content.groups = [&, epochOf] {
+      std::lock_guard<std::mutex> hold(lock);
+      return probe::GroupsDocument(model, epochOf, live.NowUs(), stream.end());
+    };
+    content.events = [&, epochOf] {
+      std::lock_guard<std::mutex> hold(lock);
+      return probe::EventsDocument(model, epochOf, live.NowUs(), stream.end());
+    };
+    content.metrics = [metrics] {
+      return prometheus::TextSerializer().Serialize(metrics->Collect());
+    };
+    server = std::make_unique<probe::WebServer>(std::move(content), stream);
+    const std::string why = server->Start(options.metrics);
+    if (!why.empty()) {
+      std::cerr << "standora-probe: cannot serve on " << options.metrics
+                << ": " << why << '\n';
       return 2;
     }
-    metrics = std::make_shared<probe::GroupMetrics>(
-        model, lock, [&live](std::int64_t us) { return live.EpochMs(us); });
-    exposer->RegisterCollectable(metrics);
   }
   const int started =
       live.Start(options.interfaces, options.hellos, options.write);
   if (started >= 0) return started;
   live.Expect(expected);
-  return live.Run();
+  const int status = live.Run();
+  if (server) server->Stop();
+  return status;
 }

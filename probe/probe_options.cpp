@@ -20,8 +20,11 @@ int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
                      "IPv6 link-local address)");
   app.add_flag("--json", o.json, "JSON Lines instead of lines for people");
   app.add_flag("--hellos", o.hellos, "every hello too, not only events");
-  auto* metrics = app.add_option("--metrics", o.metrics,
-                                 "Prometheus exposition at HOST:PORT/metrics");
+  auto* metrics = app.add_option(
+      "--metrics,--listen", o.metrics,
+      "web address HOST:PORT: the page (/), its JSON API (/api/groups, "
+      "/api/events), the live stream (/events) and Prometheus metrics "
+      "(/metrics)");
   auto* write =
       app.add_option("--write", o.write, "pcap file of every datagram heard");
   auto* read = app.add_option(

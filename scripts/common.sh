@@ -8,7 +8,8 @@ STANDORA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-base-dev libxcb1-dev
-  libcli11-dev nlohmann-json3-dev prometheus-cpp-dev libpcap-dev tcpdump
+  libcli11-dev nlohmann-json3-dev prometheus-cpp-dev libcivetweb-dev
+  libpcap-dev tcpdump
   prometheus
   fonts-liberation2 fonts-liberation
   xvfb xauth xdotool openbox x11-utils iproute2 python3-scapy

@@ -1,0 +1,51 @@
+#include "event_stream.h"
+
+namespace probe {
+
+void EventStream::Publish(std::string line) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    lines_.push_back(std::move(line));
+    if (lines_.size() > capacity_) {
+      lines_.pop_front();
+      ++first_;
+    }
+  }
+  published_.notify_all();
+}
+
+void EventStream::Close() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    closed_ = true;
+  }
+  published_.notify_all();
+}
+
+std::uint64_t EventStream::end() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return first_ + lines_.size();
+}
+
+EventStream::Wait EventStream::Take(std::uint64_t& next,
+                                    std::vector<std::string>& out,
+                                    std::size_t most,
+                                    std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> hold(lock_);
+  const auto ready = [&] {
+    return closed_ || next < first_ || next < first_ + lines_.size();
+  };
+  if (!published_.wait_for(hold, timeout, ready)) return Wait::Idle;
+  if (closed_) return Wait::Closed;
+  if (next < first_) {
+    next = first_;
+    return Wait::Lagged;
+  }
+  const std::uint64_t end = first_ + lines_.size();
+  for (; next < end && most > 0; ++next, --most) {
+    out.push_back(lines_[static_cast<std::size_t>(next - first_)]);
+  }
+  return Wait::Lines;
+}
+
+}  // namespace probe

@@ -1,0 +1,291 @@
+// The probe's page: the groups, the routers of the chosen one and the
+// events, kept live from /events. Everything a router sent is set as text
+// (textContent), never as markup.
+"use strict";
+
+const MAX_EVENTS = 1000;
+const groups = new Map();  // key -> the group's latest object
+let events = [];           // oldest first
+let chosen = null;         // the key of the group whose routers are shown
+// Stream lines before these are already in the documents read.
+let groupsNext = 0;
+let eventsNext = 0;
+let loading = false;
+let pending = [];
+let source = null;
+let renderQueued = false;
+
+function keyOf(o) {
+  return [o.interface, o.protocol, o.version, o.family, o.group].join("\u0000");
+}
+
+function compareGroups(a, b) {
+  const order = { hsrp: 0, vrrp: 1, carp: 2 };
+  const fields = [
+    [a.interface, b.interface],
+    [order[a.protocol] ?? 9, order[b.protocol] ?? 9],
+    [a.version, b.version],
+    [a.family, b.family],
+    [a.group, b.group],
+  ];
+  for (const [x, y] of fields) {
+    if (x < y) return -1;
+    if (x > y) return 1;
+  }
+  return 0;
+}
+
+function familyWord(family) {
+  return family === "ipv6" ? "IPv6" : "IPv4";
+}
+
+function groupName(o) {
+  const where = o.interface === "-" ? "" : o.interface + " ";
+  if (o.protocol === "vrrp") {
+    return `${where}VRRP v${o.version} ${familyWord(o.family)} VRID ${o.group}`;
+  }
+  if (o.protocol === "carp") {
+    return `${where}CARP ${familyWord(o.family)} virtual host id ${o.group}`;
+  }
+  return `${where}HSRP v${o.version} ${familyWord(o.family)} group ${o.group}`;
+}
+
+function leader(protocol) {
+  return protocol === "hsrp" ? "active" : "master";
+}
+
+function gapWords(ms, protocol) {
+  const without = protocol === "hsrp" ? "without an active router"
+                                      : "without a master";
+  const text = ms >= 1000 ? (ms / 1000).toFixed(3) + " s" : ms + " ms";
+  return `${text} ${without}`;
+}
+
+function ago(time) {
+  const s = Math.max(0, Math.round((Date.now() - Date.parse(time)) / 1000));
+  if (s < 60) return `${s} s ago`;
+  if (s < 3600) return `${Math.floor(s / 60)} min ${s % 60} s ago`;
+  return `${Math.floor(s / 3600)} h ${Math.floor(s / 60) % 60} min ago`;
+}
+
+function clock(time) {
+  const d = new Date(time);
+  const pad = (n, w) => String(n).padStart(w, "0");
+  return `${pad(d.getHours(), 2)}:${pad(d.getMinutes(), 2)}:` +
+         `${pad(d.getSeconds(), 2)}.${pad(d.getMilliseconds(), 3)}`;
+}
+
+function eventText(e) {
+  const or = (v) => (v === null || v === undefined ? "none" : String(v));
+  switch (e.event) {
+    case "router-appeared":
+      return `${e.source} appeared, ${e.to}`;
+    case "state-changed":
+      return `${e.source} ${e.from} → ${e.to}`;
+    case "router-silent":
+      return `${e.source} went silent (was ${e.from})`;
+    case "active-changed": {
+      let text = `${leader(e.protocol)} ${or(e.from)} → ${or(e.to)}`;
+      if (e.how) text += ` (${e.how})`;
+      if (typeof e.gap_ms === "number") {
+        text += ", " + gapWords(e.gap_ms, e.protocol);
+      }
+      if (e.new_router) text += ", a new router";
+      return text;
+    }
+    case "problem":
+      return e.detail ? `${e.problem}: ${e.detail}` : String(e.problem);
+    case "problem-cleared":
+      return `${e.problem} cleared`;
+    default:
+      return String(e.event);
+  }
+}
+
+function cell(row, text, className) {
+  const td = document.createElement("td");
+  td.textContent = text;
+  if (className) td.className = className;
+  row.appendChild(td);
+  return td;
+}
+
+function choose(key) {
+  chosen = key;
+  render();
+}
+
+function renderGroups() {
+  const body = document.querySelector("#groups tbody");
+  const list = [...groups.values()].sort(compareGroups);
+  const rows = [];
+  let troubled = 0;
+  for (const g of list) {
+    const key = keyOf(g);
+    const tr = document.createElement("tr");
+    const problems = Array.isArray(g.problems) ? g.problems : [];
+    if (problems.length) {
+      tr.classList.add("problem");
+      troubled++;
+    }
+    if (key === chosen) tr.classList.add("chosen");
+    cell(tr, String(g.protocol).toUpperCase());
+    cell(tr, g.interface);
+    cell(tr, `${g.version} ${familyWord(g.family)}`);
+    const pick = document.createElement("button");
+    pick.type = "button";
+    pick.textContent = String(g.group);
+    pick.setAttribute("aria-label", "Routers of " + groupName(g));
+    if (key === chosen) pick.setAttribute("aria-pressed", "true");
+    pick.addEventListener("click", (ev) => {
+      ev.stopPropagation();
+      choose(key);
+    });
+    cell(tr, "").appendChild(pick);
+    const vips = Array.isArray(g.virtual_ips) ? g.virtual_ips : [];
+    cell(tr, vips.length ? vips.join(", ") : "none", vips.length ? "" : "none");
+    cell(tr, g.active ?? "none", g.active ? "" : "none");
+    if (g.protocol === "hsrp") {
+      cell(tr, g.standby ?? "none", g.standby ? "" : "none");
+    } else {
+      cell(tr, "backups not heard", "none");
+    }
+    cell(tr, problems.length ? problems.join(", ") : "none",
+         problems.length ? "problems" : "none");
+    const f = g.last_failover;
+    cell(tr, f ? `${ago(f.time)}: ${gapWords(f.gap_ms, g.protocol)}` : "none",
+         f ? "" : "none");
+    tr.addEventListener("click", () => choose(key));
+    rows.push(tr);
+  }
+  body.replaceChildren(...rows);
+  document.getElementById("no-groups").hidden = list.length > 0;
+  document.title = troubled === 0
+      ? "Standora: no group with a problem"
+      : `Standora: ${troubled} ${troubled === 1 ? "group" : "groups"} with a problem`;
+}
+
+function renderRouters() {
+  const body = document.querySelector("#routers tbody");
+  const g = chosen === null ? undefined : groups.get(chosen);
+  const label = document.getElementById("routers-of");
+  if (!g) {
+    label.textContent = "Select a group above.";
+    body.replaceChildren();
+    return;
+  }
+  label.textContent = "Routers of " + groupName(g) + ":";
+  const rows = [];
+  for (const r of Array.isArray(g.routers) ? g.routers : []) {
+    const tr = document.createElement("tr");
+    cell(tr, r.source);
+    cell(tr, r.state);
+    cell(tr, String(r.priority));
+    cell(tr, String(r.hellos));
+    cell(tr, String(r.hellos_missed));
+    rows.push(tr);
+  }
+  body.replaceChildren(...rows);
+}
+
+function renderEvents() {
+  const body = document.querySelector("#events tbody");
+  const rows = [];
+  for (let i = events.length - 1; i >= 0; i--) {
+    const e = events[i];
+    const tr = document.createElement("tr");
+    cell(tr, clock(e.time));
+    cell(tr, e.group === null ? e.interface : groupName(e));
+    cell(tr, e.event);
+    cell(tr, eventText(e));
+    rows.push(tr);
+  }
+  body.replaceChildren(...rows);
+}
+
+function render() {
+  renderQueued = false;
+  renderGroups();
+  renderRouters();
+  renderEvents();
+}
+
+function queueRender() {
+  if (renderQueued) return;
+  renderQueued = true;
+  requestAnimationFrame(render);
+}
+
+function apply(id, line) {
+  if (line.type === "group" && id >= groupsNext) {
+    groups.set(keyOf(line), line);
+  } else if (line.type === "event" && id >= eventsNext) {
+    events.push(line);
+    if (events.length > MAX_EVENTS) events = events.slice(-MAX_EVENTS);
+  }
+}
+
+function say(text, down) {
+  const status = document.getElementById("status");
+  status.textContent = text;
+  status.className = down ? "down" : "";
+}
+
+async function load() {
+  loading = true;
+  try {
+    const [g, e] = await Promise.all(
+        ["api/groups", "api/events"].map(async (path) => {
+          const r = await fetch(path, { cache: "no-store" });
+          if (!r.ok) throw new Error(`${path}: ${r.status}`);
+          return r.json();
+        }));
+    groups.clear();
+    for (const o of g.groups) groups.set(keyOf(o), o);
+    groupsNext = g.next_stream_id;
+    events = e.events.slice(-MAX_EVENTS);
+    eventsNext = e.next_stream_id;
+    for (const [id, line] of pending) apply(id, line);
+    say("Live: following the probe.", false);
+  } catch (err) {
+    say("The probe cannot be reached; trying again…", true);
+  } finally {
+    pending = [];
+    loading = false;
+    queueRender();
+  }
+}
+
+function connect() {
+  source = new EventSource("events");
+  source.onopen = () => load();
+  source.onmessage = (m) => {
+    let line;
+    try {
+      line = JSON.parse(m.data);
+    } catch (err) {
+      return;
+    }
+    const id = Number(m.lastEventId);
+    if (loading) {
+      pending.push([id, line]);
+      return;
+    }
+    apply(id, line);
+    queueRender();
+  };
+  source.addEventListener("lagged", () => load());
+  source.onerror = () => {
+    say("The probe cannot be reached; trying again…", true);
+    if (source.readyState === EventSource.CLOSED) {
+      // Refused outright (no stream, or too many): start again later.
+      setTimeout(connect, 3000);
+    }
+  };
+}
+
+document.addEventListener("DOMContentLoaded", () => {
+  connect();
+  // Ages move on by themselves.
+  setInterval(queueRender, 5000);
+});

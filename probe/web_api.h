@@ -1,0 +1,34 @@
+// The probe's JSON API, as documents: the objects of its JSON Lines inside
+// one object with a version that scripts can rely on.
+//
+//   /api/groups: {"version": 1, "next_stream_id": N, "time": ...,
+//                 "groups": [group objects]}
+//   /api/events: {"version": 1, "next_stream_id": N, "time": ...,
+//                 "events": [event objects, oldest first, as many as the
+//                 model holds]}
+// next_stream_id: the live stream's lines before this id are in the
+// document already.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "group_model.h"
+
+namespace probe {
+
+inline constexpr int kApiVersion = 1;
+
+// `epochOf` turns the model's time (µs) into milliseconds since the epoch;
+// `nowUs` is the model's time now.
+std::string GroupsDocument(
+    const standora::GroupModel& model,
+    const std::function<std::int64_t(std::int64_t)>& epochOf,
+    std::int64_t nowUs, std::uint64_t streamNext);
+std::string EventsDocument(
+    const standora::GroupModel& model,
+    const std::function<std::int64_t(std::int64_t)>& epochOf,
+    std::int64_t nowUs, std::uint64_t streamNext);
+
+}  // namespace probe

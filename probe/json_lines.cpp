@@ -51,6 +51,27 @@ json Addresses(const standora::IpAddress& first,
   return list;
 }
 
+// Authentication as a hello line has it: the text byte for byte, each
+// byte the character of the same number.
+json AuthObject(const standora::Authentication& a) {
+  json o{{"kind", standora::AuthKindName(a.kind)}};
+  if (a.kind == standora::AuthKind::Md5) o["key_id"] = a.keyId;
+  if (a.kind == standora::AuthKind::Text) {
+    std::string text;
+    for (const char c : a.text) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x80) {
+        text += c;
+      } else {
+        text += static_cast<char>(0xC0 | (b >> 6));
+        text += static_cast<char>(0x80 | (b & 0x3F));
+      }
+    }
+    o["text"] = text;
+  }
+  return o;
+}
+
 json OrNull(const std::string& text) {
   return text.empty() ? json(nullptr) : json(text);
 }
@@ -212,6 +233,7 @@ void JsonLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
                        {"state", standora::RoleName(g.key.protocol, r.state,
                                                     r.lastOpcode)},
                        {"priority", r.priority},
+                       {"auth", AuthObject(r.auth)},
                        {"hellos", r.hellos},
                        {"hellos_missed", r.hellosMissed}});
   }

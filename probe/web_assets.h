@@ -9,5 +9,6 @@ namespace probe {
 extern const std::string_view kPageHtml;
 extern const std::string_view kPageScript;
 extern const std::string_view kPageStyle;
+extern const std::string_view kPageIcon;  // the program's icon, SVG
 
 }  // namespace probe

@@ -6,10 +6,11 @@
 namespace probe {
 
 Route RouteRequest(std::string_view method, std::string_view path) {
-  static constexpr std::array<std::pair<std::string_view, Resource>, 7>
+  static constexpr std::array<std::pair<std::string_view, Resource>, 8>
       kPaths{{{"/", Resource::Page},
               {"/app.js", Resource::Script},
               {"/app.css", Resource::Style},
+              {"/icon.svg", Resource::Icon},
               {"/api/groups", Resource::Groups},
               {"/api/events", Resource::Events},
               {"/events", Resource::Stream},

@@ -11,6 +11,7 @@ enum class Resource {
   Page,      // "/": the page
   Script,    // "/app.js"
   Style,     // "/app.css"
+  Icon,      // "/icon.svg": the program's icon
   Groups,    // "/api/groups": every group, JSON
   Events,    // "/api/events": the events the model holds, JSON
   Stream,    // "/events": events and changed groups as they happen (SSE)

@@ -115,6 +115,9 @@ int WebServer::Serve(mg_connection* c) {
     case Resource::Style:
       Respond(c, 200, "text/css; charset=utf-8", kPageStyle, route.head);
       break;
+    case Resource::Icon:
+      Respond(c, 200, "image/svg+xml", kPageIcon, route.head);
+      break;
     case Resource::Groups:
       Respond(c, 200, "application/json", content_.groups(), route.head);
       break;

@@ -97,8 +97,41 @@ function eventText(e) {
       return e.detail ? `${e.problem}: ${e.detail}` : String(e.problem);
     case "problem-cleared":
       return `${e.problem} cleared`;
+    case "interface-up":
+      return `interface ${e.interface} up`;
+    case "interface-down":
+      return `interface ${e.interface} down`;
     default:
       return String(e.event);
+  }
+}
+
+// A router's text byte for byte (each byte came as the character of the
+// same number), every byte visible: controls as their pictures, DEL as ␡,
+// the bytes 0x80 to 0x9f as \x80 ... \x9f.
+function visible(text) {
+  let out = "";
+  for (const ch of String(text)) {
+    const c = ch.codePointAt(0);
+    if (c < 0x20) out += String.fromCodePoint(0x2400 + c);
+    else if (c === 0x7f) out += "\u2421";
+    else if (c >= 0x80 && c < 0xa0) out += "\\x" + c.toString(16);
+    else out += ch;
+  }
+  return out;
+}
+
+function authText(a) {
+  if (!a) return "";
+  switch (a.kind) {
+    case "text":
+      return `text "${visible(a.text)}"`;
+    case "md5":
+      return `MD5 key ${a.key_id}`;
+    case "ah":
+      return "IP authentication header";
+    default:
+      return String(a.kind);
   }
 }
 
@@ -181,6 +214,7 @@ function renderRouters() {
     cell(tr, r.source);
     cell(tr, r.state);
     cell(tr, String(r.priority));
+    cell(tr, authText(r.auth));
     cell(tr, String(r.hellos));
     cell(tr, String(r.hellos_missed));
     rows.push(tr);

@@ -162,6 +162,7 @@ def resources(port):
     check("nosniff", headers.get("x-content-type-options"), "nosniff")
     for path, kind in (("/app.js", "text/javascript; charset=utf-8"),
                        ("/app.css", "text/css; charset=utf-8"),
+                       ("/icon.svg", "image/svg+xml"),
                        ("/metrics", "text/plain; version=0.0.4; charset=utf-8"),
                        ("/api/groups", "application/json"),
                        ("/api/events", "application/json")):

@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"HEAD", "/", 200, Resource::Page, true},
         RouteCase{"GET", "/app.js", 200, Resource::Script, false},
         RouteCase{"GET", "/app.css", 200, Resource::Style, false},
+        RouteCase{"GET", "/icon.svg", 200, Resource::Icon, false},
         RouteCase{"GET", "/api/groups", 200, Resource::Groups, false},
         RouteCase{"HEAD", "/api/events", 200, Resource::Events, true},
         RouteCase{"GET", "/events", 200, Resource::Stream, false},

@@ -1,0 +1,196 @@
+"""standora-probe's page in a real browser: headless Chromium driven by
+Selenium against the probe on lo (`-i lo --listen 127.0.0.1:PORT`), HSRP
+version 1 hellos sent to 224.0.0.2 on loopback only (IP_MULTICAST_IF
+127.0.0.1, from 127.0.0.2 to 127.0.0.4; a bounded number). Checked: the
+page shows the groups; a coup changes the active router on the page
+without a reload; a problem (two active routers) appears, the title counts
+it, and it clears; an authentication text that is markup shows as those
+characters and makes no element; the routers of a chosen group; the probe
+stopped, the page says so, and started again, the page follows it again;
+the browser's console holds no error. `STANDORA_PAGE_SCREENSHOT=FILE`
+saves the page as it stands after the coup.
+Usage: probe_page_test.py STANDORA_PROBE. Exits 77 (skipped) without
+chromium, its driver or python3-selenium."""
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+from checks import FAILED, check
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.common.by import By
+except ImportError:
+    webdriver = None
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+class Router:
+    def __init__(self, address):
+        self.s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.s.bind((address, 0))
+        self.s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF,
+                          socket.inet_aton("127.0.0.1"))
+        self.s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_LOOP, 1)
+
+    def hello(self, state, priority, group=1, opcode=0, auth=b"s3cret"):
+        self.s.sendto(struct.pack(
+            "!BBBBBBBB8s4s", 0, opcode, state, 3, 10, priority, group, 0,
+            auth.ljust(8, b"\0"), socket.inet_aton(f"10.0.{group}.1")),
+            ("224.0.0.2", 1985))
+
+
+class Probe:
+    def __init__(self, binary, port):
+        self.proc = subprocess.Popen(
+            [binary, "-i", "lo", "--listen", f"127.0.0.1:{port}"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", port), 1).close()
+                return
+            except OSError:
+                time.sleep(0.1)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=30)
+
+
+def until(what, test, seconds=15):
+    """Polls `test` until it holds (or the time is up); checks it then."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            ok = bool(test())
+        except Exception:  # the page is being redrawn
+            ok = False
+        if ok or time.monotonic() > deadline:
+            check(what, ok, True)
+            return ok
+        time.sleep(0.2)
+
+
+def rows(d, table):
+    return [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
+            for tr in d.find_elements(By.CSS_SELECTOR, f"#{table} tbody tr")]
+
+
+def group_row(d, group):
+    for r in rows(d, "groups"):
+        if r[3] == str(group):
+            return r
+    return None
+
+
+# Columns of the groups table.
+ACTIVE, STANDBY, PROBLEMS = 5, 6, 7
+
+
+def main():
+    binary = sys.argv[1]
+    if webdriver is None or shutil.which("chromedriver") is None:
+        print("SKIPPED: chromium, chromium-driver or python3-selenium missing")
+        return 77
+    port = free_port()
+    probe = Probe(binary, port)
+    options = Options()
+    for arg in ("--headless=new", "--no-sandbox", "--window-size=1280,900",
+                "--disable-dev-shm-usage"):
+        options.add_argument(arg)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    d = webdriver.Chrome(options=options)
+    try:
+        scenario(d, binary, port, probe)
+        # While the probe was away, only the stream's reconnecting.
+        errors = [e["message"] for e in d.get_log("browser")
+                  if e["level"] == "SEVERE" and not (
+                      "/events" in e["message"] and
+                      "ERR_CONNECTION_REFUSED" in e["message"])]
+        check("the console holds no other error", errors, [])
+    finally:
+        d.quit()
+        probe.stop()
+    print(f"probe page: {len(FAILED)} failed")
+    return 1 if FAILED else 0
+
+
+def scenario(d, binary, port, probe):
+    a, b, c = Router("127.0.0.2"), Router("127.0.0.3"), Router("127.0.0.4")
+    d.get(f"http://127.0.0.1:{port}/")
+    until("the page follows the probe", lambda: d.find_element(
+        By.ID, "status").text == "Live: following the probe.")
+    a.hello(16, 110)
+    b.hello(8, 100)
+    until("the group, its active and standby router", lambda: group_row(
+        d, 1)[ACTIVE:STANDBY + 1] == ["127.0.0.2", "127.0.0.3"])
+    d.execute_script("window.stillThisPage = true;")
+
+    # A coup: the page follows without a reload.
+    b.hello(16, 120, opcode=1)
+    a.hello(4, 110, opcode=2)
+    until("a coup changes the active router on the page", lambda: group_row(
+        d, 1)[ACTIVE] == "127.0.0.3")
+    check("without a reload", d.execute_script(
+        "return window.stillThisPage === true;"), True)
+    until("the coup among the newest events", lambda: any(
+        "(coup)" in r[3] for r in rows(d, "events")[:3]))
+    shot = os.environ.get("STANDORA_PAGE_SCREENSHOT")
+    if shot:
+        d.save_screenshot(shot)
+
+    # Two routers active in group 2 for longer than a hello time (3 s).
+    for _ in range(3):
+        a.hello(16, 100, group=2)
+        c.hello(16, 90, group=2)
+        time.sleep(1.5)
+    until("a problem stands out on the page", lambda: "two-active" in
+          group_row(d, 2)[PROBLEMS], seconds=20)
+    check("the title counts the groups with a problem", d.title,
+          "Standora: 1 group with a problem")
+    c.hello(8, 90, group=2)
+    until("and clears", lambda: group_row(d, 2)[PROBLEMS] == "none",
+          seconds=20)
+
+    # Markup as an authentication text: shown as its characters.
+    markup = b"<b>x</b>"
+    c.hello(8, 90, group=2, auth=markup)
+    d.find_elements(By.CSS_SELECTOR, "#groups tbody tr button")[1].click()
+    until("the routers of the chosen group", lambda: [
+        r[0] for r in rows(d, "routers")] == ["127.0.0.2", "127.0.0.4"])
+    until("markup from a router shows as text", lambda: 'text "<b>x</b>"' in
+          [r[3] for r in rows(d, "routers")])
+    check("and makes no element", d.execute_script(
+        "return document.querySelectorAll('b').length;"), 0)
+
+    check("the console holds no error", [
+        e["message"] for e in d.get_log("browser") if e["level"] == "SEVERE"],
+        [])
+
+    # The probe goes away, and comes back.
+    probe.stop()
+    until("the page says the probe cannot be reached", lambda: d.find_element(
+        By.ID, "status").text == "The probe cannot be reached; trying again…")
+    probe.proc = Probe(binary, port).proc
+    until("and follows it again by itself", lambda: d.find_element(
+        By.ID, "status").text == "Live: following the probe.", seconds=30)
+    a.hello(16, 110, group=3)
+    until("what the new probe hears", lambda: group_row(d, 3) is not None and
+          len(rows(d, "groups")) == 1)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -4,7 +4,8 @@ Lines, every hello, metrics and a pcap file; scapy puts version 1 and
 version 2 (IPv4, IPv6) hellos on the wire. Checked: the lines, the metrics
 (promtool, and a real Prometheus server scraping them, whose alerts fire
 for two active routers and, against a baseline, for a coup by a router
-nobody expected), following the
+nobody expected, and which answers every query of the shipped Grafana
+dashboard with data), following the
 interface when it is deleted and made again, a clean end on SIGTERM with a
 pcap file tcpdump reads, and the exit status of each usage error.
 Usage: probe_live_test.py STANDORA_PROBE. Needs root; exits 77 (skipped)
@@ -229,6 +230,19 @@ def scenario(segment, binary, work):
         probe.wait_for("and clears in the lines", event(
             "problem-cleared", problem="two-active", group=30))
         ask("the alert clears", firing, lambda r: r == [])
+
+        # Every query of the shipped Grafana dashboard, as Grafana would
+        # send it over the last five minutes, has data.
+        dashboard = os.path.join(HERE, "..", "..", "packaging",
+                                 "grafana-dashboard.json")
+        with open(dashboard) as f:
+            panels = json.load(f)["panels"]
+        for panel in panels:
+            for target in panel["targets"]:
+                query = (target["expr"].replace("$__rate_interval", "1m")
+                         .replace("$__range", "5m"))
+                ask(f"dashboard: {panel['title']} ({target['refId']}) has data",
+                    query, lambda r: len(r) > 0, seconds=30)
 
         # Against the baseline: a coup by a router it does not list.
         unknown = ('ALERTS{alertname="StandoraUnknownRouter",'

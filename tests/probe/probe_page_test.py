@@ -14,12 +14,12 @@ chromium, its driver or python3-selenium."""
 import os
 import shutil
 import socket
-import struct
 import subprocess
 import sys
 import time
 
 from checks import FAILED, check
+from loopback import Router, free_port
 
 try:
     from selenium import webdriver
@@ -27,29 +27,6 @@ try:
     from selenium.webdriver.common.by import By
 except ImportError:
     webdriver = None
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-class Router:
-    def __init__(self, address):
-        self.s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.s.bind((address, 0))
-        self.s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF,
-                          socket.inet_aton("127.0.0.1"))
-        self.s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_LOOP, 1)
-
-    def hello(self, state, priority, group=1, opcode=0, auth=b"s3cret"):
-        self.s.sendto(struct.pack(
-            "!BBBBBBBB8s4s", 0, opcode, state, 3, 10, priority, group, 0,
-            auth.ljust(8, b"\0"), socket.inet_aton(f"10.0.{group}.1")),
-            ("224.0.0.2", 1985))
 
 
 class Probe:

@@ -10,41 +10,13 @@ the bound refused; a client that never reads its stream stalls neither the recei
 path nor the API. Usage: probe_web_test.py STANDORA_PROBE."""
 import http.client
 import json
-import os
 import socket
-import struct
 import subprocess
 import sys
 import time
 
 from checks import FAILED, check
-
-GROUP = "224.0.0.2"
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-class Router:
-    """Sends HSRP version 1 hellos of group 1 from one loopback address."""
-
-    def __init__(self, address):
-        self.s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.s.bind((address, 0))
-        self.s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF,
-                          socket.inet_aton("127.0.0.1"))
-        self.s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_LOOP, 1)
-
-    def hello(self, state, priority, opcode=0, auth=b"s3cret"):
-        body = struct.pack("!BBBBBBBB8s4s", 0, opcode, state, 3, 10, priority,
-                           1, 0, auth.ljust(8, b"\0"),
-                           socket.inet_aton("10.0.0.1"))
-        self.s.sendto(body, (GROUP, 1985))
+from loopback import Router, free_port
 
 
 def request(port, method, path):

@@ -11,7 +11,8 @@ probe also has its raw sockets for VRRP and CARP open; it runs a second
 time without CAP_NET_RAW (so without them) beside it. Then, as root, a
 flood of protocol-112 junk and of advertisements with TTL 254 to
 224.0.0.18 on lo (sent here, on loopback only, bounded in count): the
-probe's resident memory as it goes and what it rejected, by reason.
+probe's resident memory as it goes and what it rejected, by reason. The
+probe runs a third time with 20 clients reading its event stream.
 Usage: probe_live.py BUILD_DIR."""
 import os
 import random
@@ -22,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -55,8 +57,24 @@ def cpu_seconds(pid):
 NO_RAW = ["setpriv", "--bounding-set", "-net_raw", "--inh-caps", "-net_raw"]
 
 
+def read_stream(stop):
+    """A client of the probe's /events that reads all it is sent."""
+    s = socket.create_connection(("127.0.0.1", PORT), timeout=5)
+    s.sendall(b"GET /events HTTP/1.1\r\nHost: probe\r\n\r\n")
+    s.settimeout(0.5)
+    while not stop.is_set():
+        try:
+            if not s.recv(65536):
+                break
+        except socket.timeout:
+            pass
+        except OSError:
+            break
+    s.close()
+
+
 def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
-                raw=True):
+                raw=True, streams=0):
     cmd = ([] if raw else NO_RAW) + list(prefix) + [
         os.path.join(build, "probe", "standora-probe"), "-i", "lo",
         "--metrics", f"127.0.0.1:{PORT}"]
@@ -72,6 +90,11 @@ def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
                 if time.monotonic() > deadline or p.poll() is not None:
                     raise RuntimeError("the probe did not start")
                 time.sleep(0.1)
+        stop = threading.Event()
+        readers = [threading.Thread(target=read_stream, args=(stop,))
+                   for _ in range(streams)]
+        for t in readers:
+            t.start()
         time.sleep(settle)
         cpu0 = cpu_seconds(p.pid)
         if count:
@@ -80,6 +103,9 @@ def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
         time.sleep(settle)
         got = hellos(scrape())
         cpu = cpu_seconds(p.pid) - cpu0
+        stop.set()
+        for t in readers:
+            t.join()
     finally:
         p.send_signal(signal.SIGTERM)
         try:
@@ -138,6 +164,11 @@ def instructions(run, build, sender, rate, count):
 
 def probe_without_raw(build, sender, rate, count, prefix=(), settle=0.5):
     return probe_trial(build, sender, rate, count, prefix, settle, raw=False)
+
+
+def probe_with_streams(build, sender, rate, count, prefix=(), settle=0.5):
+    return probe_trial(build, sender, rate, count, prefix, settle,
+                       streams=20)
 
 
 def checksum(data):
@@ -226,7 +257,8 @@ def flood_112(build, each=300000):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     sender = os.path.join(build, "bench", "sender")
-    runs = {"plain": plain_trial, "probe": probe_trial}
+    runs = {"plain": plain_trial, "probe": probe_trial,
+            "probe, 20 event streams open": probe_with_streams}
     if os.geteuid() == 0:
         runs["probe, no raw sockets"] = probe_without_raw
     figures = {label: {"lossless": 0, "cpu": []} for label in runs}

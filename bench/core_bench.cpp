@@ -132,34 +132,16 @@ BENCHMARK(BM_GroupModelHello)->Arg(1)->Arg(2);
 // another group in turn, the clock moving on and a tick once a second.
 void BM_GroupModelAdvert(benchmark::State& state) {
   constexpr int kGroups = 100;
-  std::vector<testing_support::Bytes> adverts;
-  std::vector<standora::IpHeaderFacts> ips;
-  const std::uint8_t group[4] = {224, 0, 0, 18};
-  for (int g = 0; g < kGroups; ++g) {
-    const std::uint8_t octet = static_cast<std::uint8_t>(g);
-    testing_support::VrrpFields f;
-    f.vrid = static_cast<std::uint8_t>(g + 1);
-    f.priority = 200;
-    f.addresses = {{10, octet, 0, 1}};
-    f.source = {10, octet, 0, 2};
-    adverts.push_back(testing_support::Vrrp(f));
-    standora::IpHeaderFacts ip;
-    ip.family = standora::Family::Ipv4;
-    ip.hopLimit = 255;
-    ip.source = standora::IpAddress::V4(f.source.data());
-    ip.destination = standora::IpAddress::V4(group);
-    ips.push_back(ip);
-  }
+  const auto adverts = testing_support::MasterAdverts(kGroups);
   standora::GroupModel model;
   standora::DecodedPacket packet;
   std::int64_t now = 0;
   std::size_t n = 0;
   auto hear = [&] {
-    const std::size_t i = n++ % adverts.size();
-    standora::DecodeProtocol112(adverts[i].data(), adverts[i].size(), ips[i],
-                                packet);
+    const testing_support::HeardAdvert& a = adverts[n++ % adverts.size()];
+    standora::DecodeProtocol112(a.bytes.data(), a.bytes.size(), a.ip, packet);
     now += 10'000;  // 100 advertisements over an interval of 1 s (µs)
-    model.HeardPacket("eth0", ips[i].source, packet, now);
+    model.HeardPacket("eth0", a.ip.source, packet, now);
     if (now % 1'000'000 < 10'000) model.Tick(now);
   };
   for (std::size_t i = 0; i < 2 * adverts.size(); ++i) hear();

@@ -17,28 +17,13 @@ namespace {
 
 void WriteAdverts(probe::PcapWriter& out, long count) {
   constexpr int kVrids = 100;
-  const std::uint8_t group[4] = {224, 0, 0, 18};
-  std::vector<testing_support::Bytes> adverts;
-  std::vector<standora::IpHeaderFacts> ips;
-  for (int v = 0; v < kVrids; ++v) {
-    const std::uint8_t octet = static_cast<std::uint8_t>(v);
-    testing_support::VrrpFields f;
-    f.vrid = static_cast<std::uint8_t>(v + 1);
-    f.priority = 200;
-    f.addresses = {{10, octet, 0, 1}};
-    f.source = {10, octet, 0, 2};
-    adverts.push_back(testing_support::Vrrp(f));
-    standora::IpHeaderFacts ip;
-    ip.hopLimit = 255;
-    ip.source = standora::IpAddress::V4(f.source.data());
-    ip.destination = standora::IpAddress::V4(group);
-    ips.push_back(ip);
-  }
+  const auto adverts = testing_support::MasterAdverts(kVrids);
   std::int64_t us = 1'797'000'000'000'000;
   for (long i = 0; i < count; ++i) {
-    const std::size_t v = static_cast<std::size_t>(i % kVrids);
-    out.WriteIp(us, ips[v], standora::kIpProtocolVrrp, adverts[v].data(),
-                adverts[v].size());
+    const testing_support::HeardAdvert& a =
+        adverts[static_cast<std::size_t>(i % kVrids)];
+    out.WriteIp(us, a.ip, standora::kIpProtocolVrrp, a.bytes.data(),
+                a.bytes.size());
     us += 1'000'000 / kVrids;
   }
 }

@@ -43,6 +43,19 @@ def scrape():
         return r.read().decode()
 
 
+def wait_until_serving(p, seconds):
+    """Until the probe `p` answers a scrape; raises if it ends first."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            scrape()
+            return
+        except OSError:
+            if time.monotonic() > deadline or p.poll() is not None:
+                raise RuntimeError("the probe did not start")
+            time.sleep(0.1)
+
+
 def hellos(text):
     return sum(float(l.split()[-1]) for l in text.splitlines()
                if l.startswith("standora_hellos_total"))
@@ -81,15 +94,7 @@ def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
     p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
     try:
-        deadline = time.monotonic() + 120
-        while True:
-            try:
-                scrape()
-                break
-            except OSError:
-                if time.monotonic() > deadline or p.poll() is not None:
-                    raise RuntimeError("the probe did not start")
-                time.sleep(0.1)
+        wait_until_serving(p, 120)
         stop = threading.Event()
         readers = [threading.Thread(target=read_stream, args=(stop,))
                    for _ in range(streams)]
@@ -214,15 +219,7 @@ def flood_112(build, each=300000):
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     rows = []
     try:
-        deadline = time.monotonic() + 60
-        while True:
-            try:
-                scrape()
-                break
-            except OSError:
-                if time.monotonic() > deadline or p.poll() is not None:
-                    raise RuntimeError("the probe did not start")
-                time.sleep(0.1)
+        wait_until_serving(p, 60)
         time.sleep(0.5)
         rows.append(("started", 0, rss_kb(p.pid)))
         s = socket.socket(socket.AF_INET, socket.SOCK_RAW, 112)

@@ -39,28 +39,19 @@ void DecodeCarpPacket(const std::uint8_t* bytes, std::size_t length,
     return Reject(out, Malformed::BadChecksum);
   }
 
-  HelloRecord& h = NextHello(out, used);
+  HelloRecord& h = NextHello(out, used);  // cleared
   h.protocol = Protocol::Carp;
   h.version = 2;
-  h.opcode = OpCode::Hello;
   h.state = RouterState::Active;
   h.group = r.U8(1);
-  h.priority = 0;  // CARP has none: the skew and the demotion decide
+  // No priority (it stays 0): the skew and the demotion decide.
   h.skew = r.U8(2);
   h.demotion = r.U8(4);
   h.helloMs = r.U8(5) * 1000u + h.skew * 1000u / 256u;
   h.holdMs = kDeadIntervals * (r.U8(5) * 1000u) +
              kDeadIntervals * h.skew * 1000u / 256u;
   // CARP names no address: the virtual host id is the group.
-  h.virtualIp = IpAddress();
   h.virtualIp.family = ip.family;
-  h.moreVirtualIps.clear();
-  h.hasIdentifier = false;
-  h.identifier = {};
-  h.auth.kind = AuthKind::None;
-  h.auth.text.clear();
-  h.auth.keyId = 0;
-  h.checksumVariant = false;
   out.kind = DecodedPacket::Kind::Hellos;
   out.hellos.resize(used);
 }

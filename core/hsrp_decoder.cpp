@@ -64,12 +64,6 @@ bool OpCodeOf(std::uint8_t code, OpCode& opcode) {
   return true;
 }
 
-void ClearAuth(Authentication& auth) {
-  auth.kind = AuthKind::None;
-  auth.text.clear();
-  auth.keyId = 0;
-}
-
 // Walks the TLVs from `offset` to the end. `visit(type, at, length)` is
 // called with each TLV whose value lies wholly inside the datagram and
 // returns Malformed::None to go on.
@@ -114,9 +108,6 @@ void DecodeV1(const Reader& r, DecodedPacket& out, std::size_t& used) {
   h.priority = r.U8(5);
   h.group = r.U8(6);
   h.virtualIp = IpAddress::V4(r.At(16));
-  h.hasIdentifier = false;
-  h.identifier = {};
-  h.auth.keyId = 0;
   AssignText(h.auth.text, r.At(8), 8);
   h.auth.kind = h.auth.text.empty() ? AuthKind::None : AuthKind::Text;
 
@@ -153,7 +144,6 @@ Malformed ReadGroupState(const Reader& r, std::size_t at, Family family,
   h.holdMs = r.U32(at + 22);
   h.virtualIp = ipVersion == 4 ? IpAddress::V4(r.At(at + 26))
                                : IpAddress::V6(r.At(at + 26));
-  ClearAuth(h.auth);
   return Malformed::None;
 }
 

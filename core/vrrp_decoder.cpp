@@ -26,20 +26,6 @@ enum AuthType : std::uint8_t {
 constexpr std::uint8_t kMd5BlockType = 254;
 constexpr std::size_t kMd5BlockLength = 28;  // after type and length
 
-void ClearRecord(HelloRecord& h) {
-  h.protocol = Protocol::Vrrp;
-  h.state = RouterState::Active;
-  h.hasIdentifier = false;
-  h.identifier = {};
-  h.auth.kind = AuthKind::None;
-  h.auth.text.clear();
-  h.auth.keyId = 0;
-  h.moreVirtualIps.clear();
-  h.skew = 0;
-  h.demotion = 0;
-  h.checksumVariant = false;
-}
-
 // Version 2's authentication; the MD5 block, if any, starts at `after`.
 // Malformed::None when it is one VRRP has.
 Malformed ReadAuth(const Reader& r, std::size_t data, std::size_t after,
@@ -97,8 +83,9 @@ void DecodeVrrpPacket(const std::uint8_t* bytes, std::size_t length,
       addresses + (version == 2 ? kAuthDataSize : 0);
   if (!r.Has(0, message)) return Reject(out, Malformed::AddressCount);
 
-  HelloRecord& h = NextHello(out, used);
-  ClearRecord(h);
+  HelloRecord& h = NextHello(out, used);  // cleared
+  h.protocol = Protocol::Vrrp;
+  h.state = RouterState::Active;  // only the master advertises
   if (version == 2) {
     const Malformed m = ReadAuth(r, addresses, message, h.auth);
     if (m != Malformed::None) return Reject(out, m);
@@ -128,7 +115,6 @@ void DecodeVrrpPacket(const std::uint8_t* bytes, std::size_t length,
   // The master-down interval: three intervals and the skew the priority
   // gives a backup of that priority.
   h.holdMs = 3 * intervalMs + (256 - h.priority) * intervalMs / 256;
-  h.virtualIp = IpAddress();
   h.virtualIp.family = ip.family;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* at = r.At(kHeaderSize + i * width);

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vrrp_decoder.h"
+
 namespace standora {
 namespace {
 
@@ -21,6 +23,19 @@ std::string ChannelProblem(Channel channel, const std::string& what) {
 std::string ErrorWords(int code) {
   return std::string(std::strerror(code)) + " (error " + std::to_string(code) +
          ")";
+}
+
+IpHeaderFacts IpFactsOf(const ChannelDatagram& d) {
+  return IpHeaderFacts{d.destination.family, d.hopLimit, d.source,
+                       d.destination};
+}
+
+void DecodeDatagram(const ChannelDatagram& d, DecodedPacket& out) {
+  if (IsIp112(d.channel)) {
+    DecodeProtocol112(d.data, d.length, IpFactsOf(d), out);
+  } else {
+    DecodeHsrpPacket(d.data, d.length, d.channel, out);
+  }
 }
 
 std::string CapabilityProblem(const std::vector<ChannelStatus>& channels) {

@@ -27,6 +27,12 @@ struct ChannelStatus {
 };
 
 // One datagram heard on a channel.
+struct ChannelDatagram;
+// What the IP header of a protocol-112 datagram said.
+IpHeaderFacts IpFactsOf(const ChannelDatagram& d);
+// Decodes `d` by its channel: HSRP, or VRRP and CARP (protocol 112).
+void DecodeDatagram(const ChannelDatagram& d, DecodedPacket& out);
+
 struct ChannelDatagram {
   Channel channel;
   const std::uint8_t* data;

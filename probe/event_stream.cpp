@@ -32,9 +32,8 @@ EventStream::Wait EventStream::Take(std::uint64_t& next,
                                     std::size_t most,
                                     std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> hold(lock_);
-  const auto ready = [&] {
-    return closed_ || next < first_ || next < first_ + lines_.size();
-  };
+  // A client behind the ring has lines too (it is told it lagged).
+  const auto ready = [&] { return closed_ || next < first_ + lines_.size(); };
   if (!published_.wait_for(hold, timeout, ready)) return Wait::Idle;
   if (closed_) return Wait::Closed;
   if (next < first_) {

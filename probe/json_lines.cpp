@@ -58,15 +58,7 @@ json AuthObject(const standora::Authentication& a) {
   if (a.kind == standora::AuthKind::Md5) o["key_id"] = a.keyId;
   if (a.kind == standora::AuthKind::Text) {
     std::string text;
-    for (const char c : a.text) {
-      const auto b = static_cast<unsigned char>(c);
-      if (b < 0x80) {
-        text += c;
-      } else {
-        text += static_cast<char>(0xC0 | (b >> 6));
-        text += static_cast<char>(0x80 | (b & 0x3F));
-      }
-    }
+    AppendLatin1(text, a.text);
     o["text"] = text;
   }
   return o;

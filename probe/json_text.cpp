@@ -85,6 +85,17 @@ void AppendUtf8(std::string& out, std::string_view text) {
   }
 }
 
+void AppendLatin1(std::string& out, std::string_view bytes) {
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out.push_back(ch);
+    } else {
+      AppendLatin1Char(out, b);
+    }
+  }
+}
+
 void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());

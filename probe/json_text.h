@@ -18,6 +18,10 @@ void AppendUtf8(std::string& out, std::string_view text);
 // `text` as a JSON string (quoted and escaped), read as AppendUtf8 reads it.
 void AppendJsonString(std::string& out, std::string_view text);
 
+// `bytes` with each byte the character of its own number (U+0000 to
+// U+00FF), as UTF-8, neither quoted nor escaped.
+void AppendLatin1(std::string& out, std::string_view bytes);
+
 // `bytes` as a JSON string with each byte the character of its own number
 // (U+0000 to U+00FF): no byte lost or altered, and a script gets them back
 // by encoding the string as Latin-1.

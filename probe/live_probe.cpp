@@ -198,17 +198,14 @@ void LiveProbe::Drain(Joined& j, std::size_t channel) {
         // Each datagram at the time the system received it.
         const std::int64_t at = arrivals_.At(d.arrivalUs);
         if (standora::IsIp112(d.channel)) {
-          const standora::IpHeaderFacts ip{d.destination.family, d.hopLimit,
-                                           d.source, d.destination};
-          pcap_.WriteIp(at + epochOffsetUs_, ip, standora::kIpProtocolVrrp,
-                        d.data, d.length);
-          standora::DecodeProtocol112(d.data, d.length, ip, packet_);
+          pcap_.WriteIp(at + epochOffsetUs_, standora::IpFactsOf(d),
+                        standora::kIpProtocolVrrp, d.data, d.length);
         } else {
           pcap_.Write(at + epochOffsetUs_, d.source,
                       standora::ChannelGroup(d.channel),
                       standora::ChannelPort(d.channel), d.data, d.length);
-          standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
         }
+        standora::DecodeDatagram(d, packet_);
         if (hellos_) {
           for (const standora::HelloRecord& h : packet_.hellos) {
             out_.Hello(EpochMs(at), name, d.source, h);

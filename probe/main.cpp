@@ -57,9 +57,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<probe::WebServer> server;
   if (web) {
     live.StreamGroups(streamed);
-    auto metrics = std::make_shared<probe::GroupMetrics>(
-        model, lock, [&live](std::int64_t us) { return live.EpochMs(us); });
     const auto epochOf = [&live](std::int64_t us) { return live.EpochMs(us); };
+    auto metrics = std::make_shared<probe::GroupMetrics>(model, lock, epochOf);
     probe::WebContent content;
     // Under the model's lock, which the stream is written under too: the
     // stream's lines before its end are in the document, the rest not.

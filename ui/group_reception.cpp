@@ -3,7 +3,6 @@
 #include <QSocketNotifier>
 
 #include "group_listener.h"
-#include "vrrp_decoder.h"
 
 namespace {
 
@@ -178,13 +177,7 @@ void GroupReception::Drain(std::size_t channel) {
   listener_->Drain(
       channel, kDrainLimit, [&](const standora::ChannelDatagram& d) {
         // Each datagram at the time the system received it.
-        if (standora::IsIp112(d.channel)) {
-          const standora::IpHeaderFacts ip{d.destination.family, d.hopLimit,
-                                           d.source, d.destination};
-          standora::DecodeProtocol112(d.data, d.length, ip, packet_);
-        } else {
-          standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet_);
-        }
+        standora::DecodeDatagram(d, packet_);
         model_.HeardPacket(name, d.source, packet_, arrivals_.At(d.arrivalUs));
       });
   if (wasOpen && listener_->channels()[channel].handle < 0) {

@@ -3,6 +3,7 @@
 // clients read it, and the groups written to it as they change.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "event_stream.h"
@@ -101,14 +102,16 @@ TEST(EventStream, AWaitingClientWakesForALineAndForTheEnd) {
   std::uint64_t next = stream.end();
   std::vector<std::string> got;
   EventStream::Wait first{}, second{};
+  std::atomic<bool> tookFirst{false};
   std::thread client([&] {
     first = stream.Take(next, got, 10, std::chrono::seconds(30));
+    tookFirst = true;
     second = stream.Take(next, got, 10, std::chrono::seconds(30));
   });
   stream.Publish("one");
-  // The client takes "one" and waits again until the stream ends (or
-  // takes it after "one" came already: either way no 30 s wait).
-  while (stream.end() == 1 && next == 0) std::this_thread::yield();
+  // The client takes "one" (waiting for it, or finding it there), then
+  // waits again until the stream ends.
+  while (!tookFirst) std::this_thread::yield();
   stream.Close();
   client.join();
   EXPECT_EQ(first, EventStream::Wait::Lines);

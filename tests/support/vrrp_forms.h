@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "decoded_packet.h"
 #include "hsrp_forms.h"
 
 namespace testing_support {
@@ -120,6 +121,34 @@ inline Bytes Carp(const CarpFields& f) {
   b[6] = static_cast<std::uint8_t>(sum >> 8);
   b[7] = static_cast<std::uint8_t>(sum);
   return b;
+}
+
+// A busy segment's VRRP: the masters of VRIDs 1 to `count` (at most 255),
+// version 3 over IPv4 at priority 200, master N from 10.N-1.0.2 for
+// 10.N-1.0.1, each advertisement with the IP header it came with.
+struct HeardAdvert {
+  Bytes bytes;
+  standora::IpHeaderFacts ip;
+};
+
+inline std::vector<HeardAdvert> MasterAdverts(int count) {
+  const std::uint8_t group[4] = {224, 0, 0, 18};
+  std::vector<HeardAdvert> adverts;
+  for (int v = 0; v < count; ++v) {
+    const std::uint8_t octet = static_cast<std::uint8_t>(v);
+    VrrpFields f;
+    f.vrid = static_cast<std::uint8_t>(v + 1);
+    f.priority = 200;
+    f.addresses = {{10, octet, 0, 1}};
+    f.source = {10, octet, 0, 2};
+    HeardAdvert a{Vrrp(f), {}};
+    a.ip.family = standora::Family::Ipv4;
+    a.ip.hopLimit = 255;
+    a.ip.source = standora::IpAddress::V4(f.source.data());
+    a.ip.destination = standora::IpAddress::V4(group);
+    adverts.push_back(std::move(a));
+  }
+  return adverts;
 }
 
 }  // namespace testing_support

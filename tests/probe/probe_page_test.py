@@ -7,7 +7,11 @@ without a reload; a problem (two active routers) appears, the title counts
 it, and it clears; an authentication text that is markup shows as those
 characters and makes no element; the routers of a chosen group; the probe
 stopped, the page says so, and started again, the page follows it again;
-the browser's console holds no error. `STANDORA_PAGE_SCREENSHOT=FILE`
+the browser's console holds no error; the page by keyboard alone (Tab to a
+group, Enter for its routers, the focus drawn), readable text (WCAG
+contrast 4.5) in the light and the dark scheme, a phone's width without a
+sideways page and with the columns a glance needs on screen, larger text
+on a wall screen. `STANDORA_PAGE_SCREENSHOT=FILE`
 saves the page as it stands after the coup.
 Usage: probe_page_test.py STANDORA_PROBE. Exits 77 (skipped) without
 chromium, its driver or python3-selenium."""
@@ -24,7 +28,9 @@ from loopback import Router, free_port
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
 except ImportError:
     webdriver = None
 
@@ -153,6 +159,7 @@ def scenario(d, binary, port, probe):
     check("and makes no element", d.execute_script(
         "return document.querySelectorAll('b').length;"), 0)
 
+    usability(d)
     check("the console holds no error", [
         e["message"] for e in d.get_log("browser") if e["level"] == "SEVERE"],
         [])
@@ -167,6 +174,110 @@ def scenario(d, binary, port, probe):
     a.hello(16, 110, group=3)
     until("what the new probe hears", lambda: group_row(d, 3) is not None and
           len(rows(d, "groups")) == 1)
+
+
+# WCAG's contrast ratio of each selector's text against the first opaque
+# background behind it, and the page's own background luminance. The first
+# group's row is marked as having a problem in the same script, so that no
+# render of the page comes between.
+CONTRAST = """
+const tr = document.querySelector('#groups tbody tr');
+tr.classList.add('problem');
+tr.querySelector('td:nth-child(8)').classList.add('problems');
+const rgb = (s) => s.match(/[\\d.]+/g).map(Number);
+const lum = (c) => {
+  const [r, g, b] = c.slice(0, 3).map((v) => {
+    v /= 255;
+    return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const behind = (el) => {
+  for (; el; el = el.parentElement) {
+    const c = rgb(getComputedStyle(el).backgroundColor);
+    if (c.length < 4 || c[3] > 0) return c;
+  }
+  return [255, 255, 255];
+};
+const ratios = {};
+for (const selector of arguments[0]) {
+  const el = document.querySelector(selector);
+  const [hi, lo] = [lum(rgb(getComputedStyle(el).color)), lum(behind(el))]
+      .sort((x, y) => y - x);
+  ratios[selector] = (hi + 0.05) / (lo + 0.05);
+}
+return {ratios: ratios, page: lum(behind(document.body))};
+"""
+
+# Text that must stay readable in either scheme.
+READABLE = ["#status", "#groups td", "#groups caption", "#groups thead th",
+            "#groups td.none", "#groups tr.problem td.problems",
+            "#routers td", "#events td"]
+
+
+def usability(d):
+    """The page as people use it: by keyboard alone, in dark and light,
+    on a phone and on a wall screen."""
+    # Keyboard: from the top of the page, Tab reaches a group's button and
+    # Enter shows its routers; the focus is visible.
+    d.execute_script("document.activeElement.blur(); window.scrollTo(0, 0);")
+    target = "Routers of lo HSRP v1 IPv4 group 1"
+    actions = ActionChains(d)
+    reached = False
+    for _ in range(20):
+        actions.send_keys(Keys.TAB).perform()
+        if d.switch_to.active_element.get_attribute("aria-label") == target:
+            reached = True
+            break
+    check("Tab reaches the button of group 1", reached, True)
+    if reached:
+        check("the focus is drawn", d.execute_script(
+            "return getComputedStyle(document.activeElement).outlineStyle;"),
+            "solid")
+        actions.send_keys(Keys.ENTER).perform()
+        until("Enter shows the routers of group 1", lambda: d.find_element(
+            By.ID, "routers-of").text == "Routers of lo HSRP v1 IPv4 group 1:")
+
+    # Light and dark, as the user's setting says.
+    for scheme, dark in (("light", False), ("dark", True)):
+        d.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [
+            {"name": "prefers-color-scheme", "value": scheme}]})
+        seen = d.execute_script(CONTRAST, READABLE)
+        check(f"{scheme}: the page is {scheme}",
+              seen["page"] < 0.1 if dark else seen["page"] > 0.8, True)
+        for selector in READABLE:
+            check(f"{scheme}: {selector} readable (contrast >= 4.5)",
+                  seen["ratios"][selector] >= 4.5, True)
+    d.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
+    # A phone: the page itself never scrolls sideways, and the columns a
+    # glance needs are on the screen without scrolling the table.
+    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+    try:
+        check("phone: the page fits its width", d.execute_script(
+            "return document.documentElement.scrollWidth <= innerWidth;"),
+            True)
+        for column, name in ((1, "protocol"), (4, "group"),
+                             (ACTIVE + 1, "active router"),
+                             (PROBLEMS + 1, "problems")):
+            right = d.execute_script(
+                "return document.querySelector('#groups tbody tr "
+                f"td:nth-child({column})').getBoundingClientRect().right;")
+            check(f"phone: the {name} column on the screen", right <= 390,
+                  True)
+        size = d.execute_script("return parseFloat(getComputedStyle("
+                                "document.querySelector('#groups td')).fontSize);")
+        check("phone: table text at least 12 px", size >= 12, True)
+        # A wall screen: larger text.
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 3840, "height": 2160, "deviceScaleFactor": 1,
+            "mobile": False})
+        size = d.execute_script("return parseFloat(getComputedStyle("
+                                "document.querySelector('#groups td')).fontSize);")
+        check("wall screen: table text at least 20 px", size >= 20, True)
+    finally:
+        d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 if __name__ == "__main__":

@@ -14,8 +14,10 @@ IpAddress ChannelGroup(Channel channel) {
     case Channel::V1Ipv4:
       return IpAddress::V4(kV1);
     case Channel::V2Ipv4:
+    case Channel::GlbpIpv4:  // the same group, another port
       return IpAddress::V4(kV2);
     case Channel::V2Ipv6:
+    case Channel::GlbpIpv6:
       return IpAddress::V6(kV6);
     case Channel::Ip112Ipv4:
       return IpAddress::V4(kVrrp4);
@@ -27,6 +29,7 @@ IpAddress ChannelGroup(Channel channel) {
 
 std::uint16_t ChannelPort(Channel channel) {
   if (IsIp112(channel)) return 0;
+  if (IsGlbp(channel)) return 3222;
   return channel == Channel::V2Ipv6 ? 2029 : 1985;
 }
 
@@ -46,6 +49,10 @@ const char* ChannelName(Channel channel) {
       return "VRRP and CARP IPv4";
     case Channel::Ip112Ipv6:
       return "VRRP and CARP IPv6";
+    case Channel::GlbpIpv4:
+      return "GLBP IPv4";
+    case Channel::GlbpIpv6:
+      return "GLBP IPv6";
   }
   return "";
 }

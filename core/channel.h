@@ -14,12 +14,14 @@ enum class Channel : std::uint8_t {
   V2Ipv6,       // HSRP version 2: ff02::66, UDP 2029
   Ip112Ipv4,    // VRRP and CARP: 224.0.0.18, IP protocol 112
   Ip112Ipv6,    // VRRP and CARP: ff02::12, IP protocol 112
+  GlbpIpv4,     // GLBP: 224.0.0.102, UDP 3222
+  GlbpIpv6,     // GLBP: ff02::66, UDP 3222
 };
 
 // The group address of each channel, its UDP port (0 for protocol 112),
 // its IP protocol (17, UDP, or 112), and its name for people ("HSRP version
 // 1", "HSRP version 2 IPv4", "HSRP version 2 IPv6", "VRRP and CARP IPv4",
-// "VRRP and CARP IPv6").
+// "VRRP and CARP IPv6", "GLBP IPv4", "GLBP IPv6").
 IpAddress ChannelGroup(Channel channel);
 std::uint16_t ChannelPort(Channel channel);
 std::uint8_t ChannelIpProtocol(Channel channel);
@@ -27,6 +29,16 @@ const char* ChannelName(Channel channel);
 // A channel of VRRP and CARP, read from the IP layer.
 inline bool IsIp112(Channel channel) {
   return channel == Channel::Ip112Ipv4 || channel == Channel::Ip112Ipv6;
+}
+inline bool IsGlbp(Channel channel) {
+  return channel == Channel::GlbpIpv4 || channel == Channel::GlbpIpv6;
+}
+// The address family a channel carries.
+inline Family ChannelFamily(Channel channel) {
+  return channel == Channel::V2Ipv6 || channel == Channel::Ip112Ipv6 ||
+                 channel == Channel::GlbpIpv6
+             ? Family::Ipv6
+             : Family::Ipv4;
 }
 
 }  // namespace standora

@@ -40,6 +40,8 @@ const char* MalformedName(Malformed reason) {
       return "family-mismatch";
     case Malformed::BadAuthType:
       return "bad-auth-type";
+    case Malformed::AddressLength:
+      return "address-length";
   }
   return "";
 }

@@ -31,14 +31,16 @@ enum class Malformed : std::uint8_t {
   BadType,         // a message type other than an advertisement
   FamilyMismatch,  // a form of the other address family than its IP header
   BadAuthType,     // an authentication type VRRP does not have
+  // GLBP:
+  AddressLength,  // a virtual address whose length does not fit its type
 };
-inline constexpr int kMalformedKinds = 18;
+inline constexpr int kMalformedKinds = 19;
 
 // "too-short", "bad-version", "wrong-channel", "bad-opcode", "bad-state",
 // "tlv-overrun", "group-state-length", "tlv-length", "bad-ip-version",
 // "group-range", "no-group-state", "hop-limit", "bad-checksum",
-// "address-count", "bad-type", "family-mismatch", "bad-auth-type" ("" for
-// None).
+// "address-count", "bad-type", "family-mismatch", "bad-auth-type",
+// "address-length" ("" for None).
 const char* MalformedName(Malformed reason);
 
 // What the IP header of a datagram said, for the protocols that are read

@@ -17,25 +17,28 @@ FrameResult Udp(const std::uint8_t* p, std::size_t n, const IpAddress& source,
   if (n < 8) return FrameResult::Truncated;
   const std::uint16_t port = U16(p + 2);
   const std::size_t udpLength = U16(p + 4);
-  if (udpLength < 8) return FrameResult::NotHsrp;
+  if (udpLength < 8) return FrameResult::Other;
   if (udpLength > n) return FrameResult::Truncated;
   const Channel channels[] = {Channel::V1Ipv4, Channel::V2Ipv4,
-                              Channel::V2Ipv6};
+                              Channel::V2Ipv6, Channel::GlbpIpv4,
+                              Channel::GlbpIpv6};
   for (Channel c : channels) {
     if (destination == ChannelGroup(c) && port == ChannelPort(c)) {
       out.channel = c;
       out.source = source;
       out.data = p + 8;
       out.length = udpLength - 8;
-      return FrameResult::Hsrp;
+      return FrameResult::Udp;
     }
   }
-  return FrameResult::NotHsrp;
+  return FrameResult::Other;
 }
 
 FrameResult Protocol112(const std::uint8_t* p, std::size_t n, Family family,
                         std::uint8_t hopLimit, const IpAddress& source,
                         const IpAddress& destination, FramePayload& out) {
+  out.channel =
+      family == Family::Ipv4 ? Channel::Ip112Ipv4 : Channel::Ip112Ipv6;
   out.source = source;
   out.data = p;
   out.length = n;
@@ -45,12 +48,12 @@ FrameResult Protocol112(const std::uint8_t* p, std::size_t n, Family family,
 
 FrameResult Ipv4(const std::uint8_t* p, std::size_t n, FramePayload& out) {
   if (n < 20) return FrameResult::Truncated;
-  if ((p[0] >> 4) != 4) return FrameResult::NotHsrp;
+  if ((p[0] >> 4) != 4) return FrameResult::Other;
   const std::size_t header = (p[0] & 0x0F) * 4u;
   const std::size_t total = U16(p + 2);
-  if (header < 20 || total < header) return FrameResult::NotHsrp;
+  if (header < 20 || total < header) return FrameResult::Other;
   if (total > n) return FrameResult::Truncated;
-  if (p[9] != kUdp && p[9] != kProtocol112) return FrameResult::NotHsrp;
+  if (p[9] != kUdp && p[9] != kProtocol112) return FrameResult::Other;
   const std::uint16_t fragment = U16(p + 6);
   if ((fragment & 0x2000) != 0 || (fragment & 0x1FFF) != 0) {
     return FrameResult::Fragment;
@@ -65,7 +68,7 @@ FrameResult Ipv4(const std::uint8_t* p, std::size_t n, FramePayload& out) {
 
 FrameResult Ipv6(const std::uint8_t* p, std::size_t n, FramePayload& out) {
   if (n < 40) return FrameResult::Truncated;
-  if ((p[0] >> 4) != 6) return FrameResult::NotHsrp;
+  if ((p[0] >> 4) != 6) return FrameResult::Other;
   const std::size_t payload = U16(p + 4);
   if (40 + payload > n) return FrameResult::Truncated;
   std::uint8_t next = p[6];
@@ -84,7 +87,7 @@ FrameResult Ipv6(const std::uint8_t* p, std::size_t n, FramePayload& out) {
     return Protocol112(p + at, end - at, Family::Ipv6, p[7],
                        IpAddress::V6(p + 8), IpAddress::V6(p + 24), out);
   }
-  if (next != kUdp) return FrameResult::NotHsrp;
+  if (next != kUdp) return FrameResult::Other;
   return Udp(p + at, end - at, IpAddress::V6(p + 8), IpAddress::V6(p + 24),
              out);
 }
@@ -93,7 +96,7 @@ FrameResult Ip(std::uint16_t type, const std::uint8_t* p, std::size_t n,
                FramePayload& out) {
   if (type == kIpv4) return Ipv4(p, n, out);
   if (type == kIpv6) return Ipv6(p, n, out);
-  return FrameResult::NotHsrp;
+  return FrameResult::Other;
 }
 
 }  // namespace
@@ -134,12 +137,12 @@ FrameResult DecodeFrame(LinkType link, const std::uint8_t* p, std::size_t n,
       const std::uint16_t type = family == 2 ? kIpv4 : kIpv6;
       if (family != 2 && family != 10 && family != 24 && family != 28 &&
           family != 30) {
-        return FrameResult::NotHsrp;
+        return FrameResult::Other;
       }
       return Ip(type, p + 4, n - 4, out);
     }
   }
-  return FrameResult::NotHsrp;
+  return FrameResult::Other;
 }
 
 }  // namespace standora

@@ -1,9 +1,9 @@
-// Finds the HSRP datagram, or the VRRP or CARP message, in a captured
+// Finds the HSRP or GLBP datagram, or the VRRP or CARP message, in a captured
 // frame: through the link layer (Ethernet with any number of VLAN tags, raw
 // IP, Linux cooked headers v1 and v2, BSD loopback), the IPv4 or IPv6
-// header and, for HSRP, the UDP header, each length checked before it is
-// read. HSRP datagrams are taken only when sent to one of its groups on
-// its port; IP protocol 112 whatever its destination (a capture from a
+// header and, for HSRP and GLBP, the UDP header, each length checked before
+// it is read. HSRP and GLBP datagrams are taken only when sent to one of
+// their groups on their port; IP protocol 112 whatever its destination (a capture from a
 // mirror port holds the unicast advertisements of peers configured so),
 // with what its IP header said for the decoder's checks. Fragments are not
 // reassembled.
@@ -27,7 +27,7 @@ enum class LinkType : std::uint8_t {
 };
 
 struct FramePayload {
-  Channel channel = Channel::V1Ipv4;  // HSRP
+  Channel channel = Channel::V1Ipv4;
   IpAddress source;
   // The UDP payload (HSRP) or the IP payload (protocol 112), inside the
   // frame.
@@ -37,9 +37,9 @@ struct FramePayload {
 };
 
 enum class FrameResult : std::uint8_t {
-  Hsrp,       // `out` holds the datagram
+  Udp,        // `out` holds an HSRP or GLBP datagram and its channel
   Ip112,      // `out` holds a VRRP or CARP message and its IP header facts
-  NotHsrp,    // a frame of something else, or to another address or port
+  Other,      // a frame of something else, or to another address or port
   Fragment,   // an IP fragment: not reassembled
   Truncated,  // a header runs past the captured bytes
 };

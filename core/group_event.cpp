@@ -4,11 +4,8 @@
 #include <cstdio>
 
 namespace standora {
-namespace {
 
-// Whole milliseconds as they are; from a second on, seconds to the
-// millisecond.
-std::string Duration(double ms) {
+std::string DurationWords(double ms) {
   char text[48];
   if (ms < 1000) {
     std::snprintf(text, sizeof text, ms == std::floor(ms) ? "%.0f ms" : "%.3f ms", ms);
@@ -18,14 +15,12 @@ std::string Duration(double ms) {
   return text;
 }
 
-}  // namespace
-
 std::string GapWords(double gapMs, Protocol protocol) {
-  const std::string without = protocol == Protocol::Hsrp
-                                  ? " without an active router"
-                                  : " without a master";
-  if (gapMs < 0) return "no time" + without + " (" + Duration(-gapMs) + " overlap)";
-  return Duration(gapMs) + without;
+  const std::string without = OnlyMasterSpeaks(protocol)
+                                  ? " without a master"
+                                  : " without an active router";
+  if (gapMs < 0) return "no time" + without + " (" + DurationWords(-gapMs) + " overlap)";
+  return DurationWords(gapMs) + without;
 }
 
 const char* ProblemName(Problem problem) {
@@ -62,6 +57,12 @@ const char* ProblemName(Problem problem) {
       return "owner-conflict";
     case Problem::ExpectedGroupSilent:
       return "expected-group-silent";
+    case Problem::ForwarderMissing:
+      return "forwarder-missing";
+    case Problem::MacMismatch:
+      return "mac-mismatch";
+    case Problem::WeightZero:
+      return "weight-zero";
   }
   return "";
 }
@@ -95,6 +96,8 @@ const char* EventName(EventKind kind) {
       return "interface-up";
     case EventKind::InterfaceDown:
       return "interface-down";
+    case EventKind::ForwarderMoved:
+      return "forwarder-moved";
   }
   return "";
 }

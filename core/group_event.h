@@ -30,11 +30,15 @@ enum class Problem : std::uint8_t {
   // VRRP:
   ChecksumVariant,  // version 3 over IPv4 without the pseudo-header
   OwnerConflict,    // two routers advertise priority 255, the owner's
+  // Forwarders (GLBP):
+  ForwarderMissing,  // a forwarder without an active router past a hold time
+  MacMismatch,       // one forwarder reported with two virtual MACs
+  WeightZero,        // a router forwards with weight 0
 };
-inline constexpr int kProblemKinds = 16;
+inline constexpr int kProblemKinds = 19;
 
 // One bit per Problem.
-using ProblemSet = std::uint16_t;
+using ProblemSet = std::uint32_t;
 inline constexpr ProblemSet Bit(Problem p) {
   return static_cast<ProblemSet>(1u << static_cast<unsigned>(p));
 }
@@ -43,7 +47,7 @@ inline constexpr ProblemSet Bit(Problem p) {
 // "timer-mismatch", "auth-mismatch", "default-auth", "priority-tie",
 // "flapping", "version-mix", "hello-loss", "unknown-router",
 // "unexpected-active", "expected-group-silent", "checksum-variant",
-// "owner-conflict".
+// "owner-conflict", "forwarder-missing", "mac-mismatch", "weight-zero".
 const char* ProblemName(Problem problem);
 // The names of the problems in `set`, in the enum's order, joined by ", ".
 std::string ProblemNames(ProblemSet set);
@@ -57,11 +61,15 @@ enum class EventKind : std::uint8_t {
   ProblemCleared,
   InterfaceUp,  // only `key.interface` is set
   InterfaceDown,
+  // A forwarder (GLBP) taken over by another router: `forwarder`, `from`
+  // and `to` the routers' addresses, the gap.
+  ForwarderMoved,
 };
-inline constexpr int kEventKinds = 8;
+inline constexpr int kEventKinds = 9;
 
 // "router-appeared", "state-changed", "active-changed", "router-silent",
-// "problem", "problem-cleared", "interface-up", "interface-down".
+// "problem", "problem-cleared", "interface-up", "interface-down",
+// "forwarder-moved".
 const char* EventName(EventKind kind);
 
 // How the active router changed. Preempt: VRRP's or CARP's router of
@@ -80,12 +88,17 @@ struct Event {
   std::string from;
   std::string to;
   How how = How::Unknown;
+  // A forwarder that moved: its number.
+  std::uint8_t forwarder = 0;
   // For a change to a router after an earlier active one: how long the
   // group had no active router, in milliseconds, from the wire's times:
   // from the message in which the earlier one said it stopped (or, when it
   // went silent, its last message in state active) to the new one's first
   // message in state active; 0 when the earlier one was still heard as
-  // active within 1.5 of its hello times.
+  // active within 1.5 of its hello times. For a forwarder that moved: from
+  // the old router's report that it stopped forwarding (when it went
+  // silent, its last report as forwarder) to the new router's first report
+  // as forwarder; 0 when they overlap.
   bool hasGap = false;
   double gapMs = 0;
   // The new active router appeared less than its hold time before it
@@ -99,5 +112,8 @@ struct Event {
 // "no time without an active router (50 ms overlap)"; VRRP and CARP: "3 ms
 // without a master".
 std::string GapWords(double gapMs, Protocol protocol = Protocol::Hsrp);
+// "3 ms", "10.004 s": whole milliseconds as they are, from a second on
+// seconds to the millisecond.
+std::string DurationWords(double ms);
 
 }  // namespace standora

@@ -48,7 +48,7 @@ std::string AuthWords(const Authentication& a) {
 
 std::string TimerWords(const Router& r, Protocol protocol) {
   // VRRP's and CARP's hold time follows from the interval and the rank.
-  if (protocol != Protocol::Hsrp) return std::to_string(r.helloMs) + " ms";
+  if (OnlyMasterSpeaks(protocol)) return std::to_string(r.helloMs) + " ms";
   return std::to_string(r.helloMs) + "/" + std::to_string(r.holdMs) + " ms";
 }
 
@@ -72,6 +72,54 @@ void Mark(StandbyGroup& g, ProblemSet& set, Problem problem, bool raised,
   g.problemDetail[static_cast<int>(problem)].assign(detail);
 }
 
+std::string ForwarderWords(std::uint8_t number) {
+  return "forwarder " + std::to_string(number);
+}
+
+// GLBP's forwarders: one without a router past the hold time, one reported
+// with two virtual MACs, a router forwarding with weight 0.
+void AssessForwarders(StandbyGroup& g, ProblemSet& set, bool heard,
+                      std::int64_t holdUs, std::int64_t nowUs) {
+  if (g.forwarders.empty()) return;
+  std::string missing, macs, zero;
+  for (const Forwarder& f : g.forwarders) {
+    if (heard && !f.hasActive && f.missingSinceUs >= 0 &&
+        nowUs - f.missingSinceUs > holdUs) {
+      missing += (missing.empty() ? "" : ", ") + ForwarderWords(f.number);
+    }
+    const Router* first = nullptr;
+    const HeldForwarder* firstHeld = nullptr;
+    std::string seen;
+    bool differs = false;
+    for (const Router& r : g.routers) {
+      const HeldForwarder* h = r.ForwarderReportOf(f.number);
+      if (h == nullptr) continue;
+      seen += (seen.empty() ? "" : ", ") + IdentifierText(h->report.mac) +
+              " from " + ToText(r.id.source);
+      if (first == nullptr) {
+        first = &r;
+        firstHeld = h;
+      } else if (h->report.mac != firstHeld->report.mac) {
+        differs = true;
+      }
+    }
+    if (differs) {
+      macs += (macs.empty() ? "" : "; ") + ForwarderWords(f.number) + ": " +
+              seen;
+    }
+  }
+  for (const Router& r : g.routers) {
+    for (const HeldForwarder& h : r.forwarders) {
+      if (!h.report.Active() || h.report.weight != 0) continue;
+      zero += (zero.empty() ? "" : ", ") + ToText(r.id.source) + " " +
+              ForwarderWords(h.report.number);
+    }
+  }
+  Mark(g, set, Problem::ForwarderMissing, !missing.empty(), missing);
+  Mark(g, set, Problem::MacMismatch, !macs.empty(), macs);
+  Mark(g, set, Problem::WeightZero, !zero.empty(), zero);
+}
+
 }  // namespace
 
 ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
@@ -88,14 +136,15 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
   bool defaultAuth = false;
   const Protocol protocol = g.key.protocol;
   const bool hsrp = protocol == Protocol::Hsrp;
+  const bool holdSent = !OnlyMasterSpeaks(protocol);
   std::string variants, owners;
   int ownerCount = 0;
 
   for (const Router& r : g.routers) {
-    if (!hsrp && r.checksumVariant) {
+    if (r.checksumVariant) {
       variants += (variants.empty() ? "" : ", ") + ToText(r.id.source);
     }
-    if (!hsrp && r.priority == 255 && protocol == Protocol::Vrrp &&
+    if (r.priority == 255 && protocol == Protocol::Vrrp &&
         r.ClaimsActive() && !r.SilentAt(nowUs)) {
       ++ownerCount;
       owners += (owners.empty() ? "" : ", ") + ToText(r.id.source);
@@ -114,7 +163,7 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
       first = &r;
     } else {
       timersDiffer = timersDiffer || r.helloMs != first->helloMs ||
-                     (hsrp && r.holdMs != first->holdMs);
+                     (holdSent && r.holdMs != first->holdMs);
       authDiffers = authDiffers || r.auth != first->auth;
     }
     if (!r.virtualIp.IsUnspecified()) {
@@ -155,6 +204,7 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
               active != nullptr ? active->HoldLimitUs() : 0),
        "");
   Mark(g, set, Problem::ChecksumVariant, !variants.empty(), variants);
+  AssessForwarders(g, set, heard, maxHoldUs, nowUs);
   Mark(g, set, Problem::OwnerConflict, ownerCount >= 2, owners);
 
   if (vipDiffers || timersDiffer || authDiffers) {

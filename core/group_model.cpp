@@ -108,6 +108,9 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
       !r->SilentAt(nowUs) && r->MissedBefore(nowUs) == 0) {
     ++r->hellos;
     if (hello.state == RouterState::Active) r->lastActiveUs = nowUs;
+    for (HeldForwarder& f : r->forwarders) {
+      if (f.report.Active()) f.lastActiveUs = nowUs;
+    }
     r->lastHeardUs = nowUs;
     g->lastHeardUs = nowUs;
     return;
@@ -115,6 +118,7 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
   ExpireRouters(*g, nowUs);
   const Router* heard = UpdateRouter(*g, id, hello, nowUs);
   FollowActive(*g, heard, nowUs);
+  FollowForwarders(*g, nowUs);
   FollowVirtualIp(*g, nowUs);
   g->lastHeardUs = nowUs;
   Assess(*g, nowUs);
@@ -148,12 +152,23 @@ void NoteFormerActive(StandbyGroup& g, const Router& r, std::int64_t nowUs) {
   }
 }
 
+// The forwarders `r` forwards keep its latest report of them as active,
+// before it is dropped.
+void NoteFormerForwarder(StandbyGroup& g, const Router& r) {
+  for (Forwarder& f : g.forwarders) {
+    if (!f.hasActive || f.active != r.id) continue;
+    if (const HeldForwarder* held = r.ForwarderReportOf(f.number)) {
+      f.lastActiveUs = std::max(f.lastActiveUs, held->lastActiveUs);
+    }
+  }
+}
+
 // The router that became active was not known before: in HSRP, it
 // appeared less than its hold time before it became active; in VRRP and
 // CARP, whose backups are silent, it had not been heard in the group in
 // the ten minutes before.
 bool IsNewRouter(const StandbyGroup& g, const Router& r) {
-  if (g.key.protocol == Protocol::Hsrp) {
+  if (!OnlyMasterSpeaks(g.key.protocol)) {
     return r.activeSinceUs - r.appearedUs < r.HoldLimitUs();
   }
   if (r.appearedUs < r.activeSinceUs) return false;
@@ -178,9 +193,10 @@ void GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowUs) {
     Event& e = AddEvent(EventKind::RouterSilent, g.key, nowUs);
     e.hasSource = true;
     e.source = r.id.source;
-    e.from = RoleName(g.key.protocol, r.state, r.lastOpcode);
+    e.from = RoleText(g.key.protocol, r.state, r.lastOpcode, r.stateCode);
     if (g.hasActive && r.id == g.activeId) NoteFormerActive(g, r, nowUs);
-    if (g.key.protocol != Protocol::Hsrp) {
+    NoteFormerForwarder(g, r);
+    if (OnlyMasterSpeaks(g.key.protocol)) {
       // Kept for a while, within the group's bound: the oldest goes.
       g.departed.erase(
           std::remove_if(g.departed.begin(), g.departed.end(),
@@ -226,6 +242,7 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
       if (g.hasActive && stalest->id == g.activeId) {
         NoteFormerActive(g, *stalest, nowUs);
       }
+      NoteFormerForwarder(g, *stalest);
       g.routers.erase(stalest);
       --routerCount_;
       ++g.droppedRouters;
@@ -238,21 +255,24 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
     Event& e = AddEvent(EventKind::RouterAppeared, g.key, nowUs);
     e.hasSource = true;
     e.source = id.source;
-    e.to = RoleName(g.key.protocol, hello.state, hello.opcode);
+    e.to = RoleText(g.key.protocol, hello.state, hello.opcode,
+                    hello.stateCode);
   } else {
     if (const std::uint64_t missed = r->MissedBefore(nowUs); missed != 0) {
       r->hellosMissed += missed;
       std::rotate(r->losses.begin(), r->losses.begin() + 1, r->losses.end());
       r->losses.back() = HelloLoss{nowUs, missed};
     }
-    const char* was = RoleName(g.key.protocol, r->state, r->lastOpcode);
-    const char* is = RoleName(g.key.protocol, hello.state, hello.opcode);
-    if (std::strcmp(was, is) != 0) {
+    std::string was =
+        RoleText(g.key.protocol, r->state, r->lastOpcode, r->stateCode);
+    std::string is =
+        RoleText(g.key.protocol, hello.state, hello.opcode, hello.stateCode);
+    if (was != is) {
       Event& e = AddEvent(EventKind::StateChanged, g.key, nowUs);
       e.hasSource = true;
       e.source = id.source;
-      e.from = was;
-      e.to = is;
+      e.from = std::move(was);
+      e.to = std::move(is);
     }
   }
   // A resign says the router stops being active, whatever state it names.
@@ -283,6 +303,12 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
   r->skew = hello.skew;
   r->demotion = hello.demotion;
   r->checksumVariant = hello.checksumVariant;
+  r->stateCode = hello.stateCode;
+  r->redirectS = hello.redirectS;
+  r->forwarderTimeoutS = hello.forwarderTimeoutS;
+  if (!hello.forwarders.empty() || !r->forwarders.empty()) {
+    UpdateForwarders(*r, hello.forwarders, nowUs);
+  }
   r->lastHeardUs = nowUs;
   return r;
 }
@@ -303,7 +329,7 @@ void GroupModel::FollowActive(StandbyGroup& g, const Router* heard,
     }
     // VRRP and CARP have no coup: a router of higher rank that advertises
     // while the master does preempts it (the master then falls silent).
-    if (g.key.protocol != Protocol::Hsrp && current != nullptr &&
+    if (OnlyMasterSpeaks(g.key.protocol) && current != nullptr &&
         heard != nullptr && heard != current && heard->ClaimsActive() &&
         current->ClaimsActive() &&
         heard->OutranksAsMaster(*current, g.key.protocol)) {
@@ -388,6 +414,119 @@ void GroupModel::ChangeActive(StandbyGroup& g, const Router& next,
   g.activeId = next.id;
   g.hasActive = true;
   g.noneDue = false;
+}
+
+void GroupModel::UpdateForwarders(Router& r,
+                                  const std::vector<ForwarderReport>& reports,
+                                  std::int64_t nowUs) {
+  if (r.SameForwarders(reports)) {
+    for (HeldForwarder& f : r.forwarders) {
+      if (f.report.Active()) f.lastActiveUs = nowUs;
+    }
+    return;
+  }
+  std::vector<HeldForwarder> next;
+  next.reserve(reports.size());
+  for (const ForwarderReport& report : reports) {
+    HeldForwarder f;
+    f.report = report;
+    if (const HeldForwarder* before = r.ForwarderReportOf(report.number)) {
+      f.activeSinceUs = before->activeSinceUs;
+      f.lastActiveUs = before->lastActiveUs;
+      f.stoppedUs = before->stoppedUs;
+      if (!before->report.Active()) {
+        f.activeSinceUs = -1;
+      } else if (!report.Active()) {
+        f.stoppedUs = nowUs;
+      }
+    }
+    if (report.Active()) {
+      if (f.activeSinceUs < 0) f.activeSinceUs = nowUs;
+      f.lastActiveUs = nowUs;
+      f.stoppedUs = -1;
+    }
+    next.push_back(f);
+  }
+  r.forwarders = std::move(next);
+}
+
+void GroupModel::FollowForwarders(StandbyGroup& g, std::int64_t nowUs) {
+  if (g.forwarders.empty() &&
+      std::all_of(g.routers.begin(), g.routers.end(),
+                  [](const Router& r) { return r.forwarders.empty(); })) {
+    return;
+  }
+  // The numbers the routers report, each once, in order.
+  std::vector<std::uint8_t> numbers;
+  for (const Router& r : g.routers) {
+    for (const HeldForwarder& f : r.forwarders) numbers.push_back(f.report.number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+
+  std::vector<Forwarder> kept;
+  kept.reserve(numbers.size());
+  for (std::uint8_t number : numbers) {
+    Forwarder f;
+    f.number = number;
+    f.missingSinceUs = nowUs;
+    for (const Forwarder& old : g.forwarders) {
+      if (old.number == number) f = old;
+    }
+    // Its router keeps it while it reports it as active and is heard.
+    const Router* owner = f.hasActive ? g.Find(f.active) : nullptr;
+    const HeldForwarder* held =
+        owner != nullptr ? owner->ForwarderReportOf(number) : nullptr;
+    if (held != nullptr) {
+      f.lastActiveUs = std::max(f.lastActiveUs, held->lastActiveUs);
+      f.stoppedUs = held->report.Active() ? -1 : held->stoppedUs;
+    }
+    if (held == nullptr || !held->report.Active() || owner->SilentAt(nowUs)) {
+      if (f.hasActive) {
+        f.hasActive = false;
+        f.missingSinceUs = nowUs;
+      }
+      // The router heard last that reports it as active takes it.
+      const Router* next = nullptr;
+      const HeldForwarder* nextHeld = nullptr;
+      for (const Router& r : g.routers) {
+        const HeldForwarder* h = r.ForwarderReportOf(number);
+        if (h == nullptr || !h->report.Active() || r.SilentAt(nowUs)) continue;
+        if (next == nullptr || r.lastHeardUs > next->lastHeardUs) {
+          next = &r;
+          nextHeld = h;
+        }
+      }
+      if (next != nullptr) {
+        if (f.hadActive && next->id != f.lastActive) {
+          Event& e = AddEvent(EventKind::ForwarderMoved, g.key, nowUs);
+          e.forwarder = number;
+          e.hasSource = true;
+          e.source = next->id.source;
+          e.from = ToText(f.lastActive.source);
+          e.to = ToText(next->id.source);
+          // From the old router's report that it stopped, or, when it
+          // went silent, its last report of it as active, to the new
+          // router's first report of it as active; none when they overlap.
+          const std::int64_t from =
+              f.stoppedUs >= 0 ? f.stoppedUs : f.lastActiveUs;
+          e.hasGap = from >= 0;
+          const std::int64_t gapUs = nextHeld->activeSinceUs - from;
+          e.gapMs = gapUs > 0 ? static_cast<double>(gapUs) / kUsPerMs : 0;
+          ++f.moves;
+        }
+        f.hasActive = true;
+        f.hadActive = true;
+        f.active = next->id;
+        f.lastActive = next->id;
+        f.lastActiveUs = nextHeld->lastActiveUs;
+        f.stoppedUs = -1;
+        f.missingSinceUs = -1;
+      }
+    }
+    kept.push_back(f);
+  }
+  g.forwarders = std::move(kept);
 }
 
 void GroupModel::TellNoActive(StandbyGroup& g, std::int64_t nowUs) {
@@ -491,6 +630,7 @@ void GroupModel::Tick(std::int64_t nowUs) {
     const std::uint64_t was = nextSequence_;
     ExpireRouters(g, nowUs);
     FollowActive(g, nullptr, nowUs);
+    FollowForwarders(g, nowUs);
     FollowVirtualIp(g, nowUs);
     Assess(g, nowUs);
     // What time alone changes comes with an event.

@@ -150,6 +150,14 @@ class GroupModel {
                     How taken);
   // None took over from the router that stopped: the change to none.
   void TellNoActive(StandbyGroup& g, std::int64_t nowUs);
+  // The forwarders `r` reports become `reports`, each keeping since when
+  // `r` has reported it as active.
+  static void UpdateForwarders(Router& r,
+                               const std::vector<ForwarderReport>& reports,
+                               std::int64_t nowUs);
+  // Follows each forwarder's router (see Forwarder); a forwarder no router
+  // reports any more is forgotten.
+  void FollowForwarders(StandbyGroup& g, std::int64_t nowUs);
   void FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs);
   void Assess(StandbyGroup& g, std::int64_t nowUs);
   Event& AddEvent(EventKind kind, const GroupKey& key, std::int64_t nowUs);

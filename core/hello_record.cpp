@@ -47,18 +47,35 @@ const char* AuthKindName(AuthKind kind) {
 }
 
 const char* RoleName(Protocol protocol, RouterState state, OpCode opcode) {
-  if (protocol == Protocol::Hsrp || state != RouterState::Active) {
+  if (!OnlyMasterSpeaks(protocol) || state != RouterState::Active) {
     return StateName(state);
   }
   return opcode == OpCode::Resign ? "resigned" : "master";
 }
 
+std::string RoleText(Protocol protocol, RouterState state, OpCode opcode,
+                     std::uint8_t stateCode) {
+  if (stateCode != 0) return "code " + std::to_string(stateCode);
+  return RoleName(protocol, state, opcode);
+}
+
+std::string ForwarderStateText(std::uint8_t state) {
+  switch (state) {
+    case ForwarderReport::kListen:
+      return "listen";
+    case ForwarderReport::kActive:
+      return "active";
+    default:
+      return "code " + std::to_string(state);
+  }
+}
+
 const char* LeaderWord(Protocol protocol) {
-  return protocol == Protocol::Hsrp ? "active" : "master";
+  return OnlyMasterSpeaks(protocol) ? "master" : "active";
 }
 
 const char* HoldWord(Protocol protocol) {
-  return protocol == Protocol::Hsrp ? "hold time" : "master-down interval";
+  return OnlyMasterSpeaks(protocol) ? "master-down interval" : "hold time";
 }
 
 const char* ProtocolName(Protocol protocol) {
@@ -69,6 +86,8 @@ const char* ProtocolName(Protocol protocol) {
       return "vrrp";
     case Protocol::Carp:
       return "carp";
+    case Protocol::Glbp:
+      return "glbp";
   }
   return "";
 }

@@ -32,8 +32,16 @@ enum class OpCode : std::uint8_t {
 };
 
 // The protocol a hello belongs to.
-enum class Protocol : std::uint8_t { Hsrp, Vrrp, Carp };
-inline constexpr int kProtocols = 3;
+enum class Protocol : std::uint8_t { Hsrp, Vrrp, Carp, Glbp };
+inline constexpr int kProtocols = 4;
+
+// VRRP and CARP: only the master speaks, its backups are silent, and it is
+// called master. HSRP and GLBP: every router of a group says hello, the
+// one that forwards (GLBP: the active virtual gateway) is active, and the
+// routers send a hold time.
+inline bool OnlyMasterSpeaks(Protocol p) {
+  return p == Protocol::Vrrp || p == Protocol::Carp;
+}
 
 // Ah: VRRP version 2's IP Authentication Header type (historic).
 enum class AuthKind : std::uint8_t { None, Text, Md5, Ah };
@@ -55,6 +63,25 @@ struct Authentication {
 
 // The sender's identifier in version 2: its MAC address.
 using Identifier = std::array<std::uint8_t, 6>;
+
+// GLBP: what a router says of one virtual forwarder of its group.
+struct ForwarderReport {
+  static constexpr std::uint8_t kListen = 4;
+  static constexpr std::uint8_t kActive = 32;
+
+  std::uint8_t number = 0;  // the forwarder's number (1-4 in practice)
+  std::uint8_t state = 0;   // the code as sent: 4 listen, 32 active, ...
+  std::uint8_t priority = 0;
+  std::uint8_t weight = 0;
+  Identifier mac{};  // the virtual MAC address it forwards for
+
+  bool Active() const { return state == kActive; }
+  bool operator==(const ForwarderReport& o) const {
+    return number == o.number && state == o.state && priority == o.priority &&
+           weight == o.weight && mac == o.mac;
+  }
+  bool operator!=(const ForwarderReport& o) const { return !(*this == o); }
+};
 
 struct HelloRecord {
   Protocol protocol = Protocol::Hsrp;
@@ -79,9 +106,17 @@ struct HelloRecord {
   // VRRP version 3 over IPv4 whose checksum leaves out the pseudo-header,
   // as some older routers compute it.
   bool checksumVariant = false;
-  bool hasIdentifier = false;  // version 2 only
+  bool hasIdentifier = false;  // HSRP version 2; GLBP (its owner id)
   Identifier identifier{};
   Authentication auth;
+  // GLBP: a virtual gateway state code that names none of the states, as
+  // sent (`state` is then Initial); 0 when it names one.
+  std::uint8_t stateCode = 0;
+  // GLBP: the redirect time and the forwarder timeout, seconds, and the
+  // forwarders the router reports, in the message's order.
+  std::uint16_t redirectS = 0;
+  std::uint16_t forwarderTimeoutS = 0;
+  std::vector<ForwarderReport> forwarders;
 };
 
 // Lower-case names: "initial", "learn", "listen", "speak", "standby",
@@ -90,12 +125,18 @@ const char* StateName(RouterState state);
 const char* OpCodeName(OpCode opcode);
 const char* AuthKindName(AuthKind kind);
 
-// "hsrp", "vrrp", "carp".
+// "hsrp", "vrrp", "carp", "glbp".
 const char* ProtocolName(Protocol protocol);
 // A router's state in its protocol's words: HSRP's states as StateName
 // has them; VRRP and CARP say "master" for one that advertises and
 // "resigned" after its advertisement of priority 0.
 const char* RoleName(Protocol protocol, RouterState state, OpCode opcode);
+// RoleName, or for a GLBP state code that names no state (`stateCode` not
+// 0) that code: "code 2".
+std::string RoleText(Protocol protocol, RouterState state, OpCode opcode,
+                     std::uint8_t stateCode);
+// A GLBP forwarder's state: "listen", "active", else "code N".
+std::string ForwarderStateText(std::uint8_t state);
 // The router that forwards for the group, in its protocol's words:
 // "active" (HSRP), "master" (VRRP, CARP); and how long a silent router
 // is waited for: "hold time", "master-down interval".

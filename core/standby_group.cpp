@@ -16,6 +16,13 @@ Router* StandbyGroup::Find(const RouterId& id) {
   return nullptr;
 }
 
+const Forwarder* StandbyGroup::FindForwarder(std::uint8_t number) const {
+  for (const Forwarder& f : forwarders) {
+    if (f.number == number) return &f;
+  }
+  return nullptr;
+}
+
 const Router* StandbyGroup::Active() const {
   return hasActive ? Find(activeId) : nullptr;
 }

@@ -53,6 +53,16 @@ inline constexpr std::int64_t kMaxHoldMs = 255'000;
 // few milliseconds apart is measured as the wire time stamps tell it.
 inline constexpr std::int64_t kUsPerMs = 1000;
 
+// A forwarder as one router reports it (GLBP), since when and until when
+// that router has reported it as active, and the report in which it said
+// it stopped (one in another state after one as active); -1 where none.
+struct HeldForwarder {
+  ForwarderReport report;
+  std::int64_t activeSinceUs = -1;
+  std::int64_t lastActiveUs = -1;
+  std::int64_t stoppedUs = -1;
+};
+
 // One router of a group, as its latest hello says. Times are the caller's
 // clock, in microseconds.
 struct Router {
@@ -68,6 +78,12 @@ struct Router {
   std::uint8_t skew = 0;      // CARP
   std::uint8_t demotion = 0;  // CARP
   bool checksumVariant = false;  // VRRP version 3 without pseudo-header
+  // GLBP: a state code that names no state (0: `state` says it), the
+  // redirect time and forwarder timeout (s), and the forwarders it reports.
+  std::uint8_t stateCode = 0;
+  std::uint16_t redirectS = 0;
+  std::uint16_t forwarderTimeoutS = 0;
+  std::vector<HeldForwarder> forwarders;
   std::int64_t lastHeardUs = 0;
   std::int64_t appearedUs = 0;  // first heard (again, after silence)
   // Its first message in state active since it last was in another state,
@@ -100,7 +116,24 @@ struct Router {
            auth == hello.auth && skew == hello.skew &&
            demotion == hello.demotion &&
            checksumVariant == hello.checksumVariant &&
-           moreVirtualIps == hello.moreVirtualIps;
+           moreVirtualIps == hello.moreVirtualIps &&
+           stateCode == hello.stateCode && redirectS == hello.redirectS &&
+           forwarderTimeoutS == hello.forwarderTimeoutS &&
+           SameForwarders(hello.forwarders);
+  }
+  bool SameForwarders(const std::vector<ForwarderReport>& reports) const {
+    if (forwarders.size() != reports.size()) return false;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      if (forwarders[i].report != reports[i]) return false;
+    }
+    return true;
+  }
+  // Its report of forwarder `number`, or nullptr.
+  const HeldForwarder* ForwarderReportOf(std::uint8_t number) const {
+    for (const HeldForwarder& f : forwarders) {
+      if (f.report.number == number) return &f;
+    }
+    return nullptr;
   }
   // VRRP's and CARP's rank: a router of higher rank preempts the master.
   // VRRP: the higher priority; CARP: the lower demotion, then skew.
@@ -177,6 +210,28 @@ struct Departed {
   std::int64_t lastHeardUs = 0;
 };
 
+// A forwarder of a group (GLBP) as the model follows it: the router that
+// forwards it, kept like the group's active router (it stays while it
+// reports the forwarder as active; when it stops or goes silent, the router
+// that reports it as active and was heard last takes over: one move). What
+// each router says of it (its virtual MAC, weight, priority) is in that
+// router's reports.
+struct Forwarder {
+  std::uint8_t number = 0;
+  bool hasActive = false;
+  RouterId active;
+  // The last router that forwarded it, kept through a time without one.
+  bool hadActive = false;
+  RouterId lastActive;
+  // That router's latest report of it as active, and the report in which
+  // it said it stopped; -1 where none.
+  std::int64_t lastActiveUs = -1;
+  std::int64_t stoppedUs = -1;
+  // Since when it has had no active router; -1 while it has one.
+  std::int64_t missingSinceUs = -1;
+  std::uint64_t moves = 0;  // changes from one router to another
+};
+
 struct StandbyGroup {
   GroupKey key;
   std::vector<Router> routers;  // in the order they were first heard
@@ -187,6 +242,9 @@ struct StandbyGroup {
   // The active router as the model follows it (see GroupModel).
   bool hasActive = false;
   RouterId activeId;
+  // Forwarders by number, each while a router heard reports it.
+  std::vector<Forwarder> forwarders;
+
   // The group's virtual IP: the active router's, else the latest one heard
   // that is not all zeros.
   bool hasVirtualIp = false;
@@ -252,6 +310,7 @@ struct StandbyGroup {
   std::int64_t silentSinceUs = -1;
 
   const Router* Find(const RouterId& id) const;
+  const Forwarder* FindForwarder(std::uint8_t number) const;
   Router* Find(const RouterId& id);
   const Router* Active() const;
   // The router in standby state; with several, the highest priority.

@@ -86,6 +86,10 @@ inline HelloRecord& NextHello(DecodedPacket& out, std::size_t& used) {
   h.auth.kind = AuthKind::None;
   h.auth.text.clear();
   h.auth.keyId = 0;
+  h.stateCode = 0;
+  h.redirectS = 0;
+  h.forwarderTimeoutS = 0;
+  h.forwarders.clear();
   return h;
 }
 

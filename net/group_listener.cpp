@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "vrrp_decoder.h"
+#include "channel_decoder.h"
 
 namespace standora {
 namespace {
@@ -31,11 +31,7 @@ IpHeaderFacts IpFactsOf(const ChannelDatagram& d) {
 }
 
 void DecodeDatagram(const ChannelDatagram& d, DecodedPacket& out) {
-  if (IsIp112(d.channel)) {
-    DecodeProtocol112(d.data, d.length, IpFactsOf(d), out);
-  } else {
-    DecodeHsrpPacket(d.data, d.length, d.channel, out);
-  }
+  DecodeOnChannel(d.channel, d.data, d.length, IpFactsOf(d), out);
 }
 
 std::string CapabilityProblem(const std::vector<ChannelStatus>& channels) {

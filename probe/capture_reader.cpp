@@ -60,7 +60,7 @@ std::string ReadCapture(const std::string& path, const CaptureSink& sink,
     const standora::FrameResult result =
         standora::DecodeFrame(link, data, header->caplen, payload);
     switch (result) {
-      case standora::FrameResult::Hsrp:
+      case standora::FrameResult::Udp:
       case standora::FrameResult::Ip112: {
         ++counts.taken;
         const std::int64_t us =
@@ -75,7 +75,7 @@ std::string ReadCapture(const std::string& path, const CaptureSink& sink,
       case standora::FrameResult::Truncated:
         ++counts.truncated;
         break;
-      case standora::FrameResult::NotHsrp:
+      case standora::FrameResult::Other:
         break;
     }
   }

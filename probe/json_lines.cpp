@@ -64,6 +64,37 @@ json AuthObject(const standora::Authentication& a) {
   return o;
 }
 
+// A group's forwarders: the router that forwards each (null: none), and
+// its virtual MAC, weight and priority as that router reports them (with
+// none, as the first router that reports the forwarder does); the routers
+// that listen for it, and how often it moved.
+json Forwarders(const standora::StandbyGroup& g) {
+  json list = json::array();
+  for (const standora::Forwarder& f : g.forwarders) {
+    const standora::Router* owner = f.hasActive ? g.Find(f.active) : nullptr;
+    const standora::HeldForwarder* held =
+        owner != nullptr ? owner->ForwarderReportOf(f.number) : nullptr;
+    json listeners = json::array();
+    for (const standora::Router& r : g.routers) {
+      const standora::HeldForwarder* h = r.ForwarderReportOf(f.number);
+      if (h == nullptr) continue;
+      if (held == nullptr) held = h;
+      if (&r != owner) listeners.push_back(ToText(r.id.source));
+    }
+    json o{{"forwarder", f.number},
+           {"active", owner ? json(ToText(owner->id.source)) : json(nullptr)},
+           {"listeners", listeners},
+           {"moves", f.moves}};
+    if (held != nullptr) {
+      o["virtual_mac"] = standora::IdentifierText(held->report.mac);
+      o["weight"] = held->report.weight;
+      o["priority"] = held->report.priority;
+    }
+    list.push_back(o);
+  }
+  return list;
+}
+
 json OrNull(const std::string& text) {
   return text.empty() ? json(nullptr) : json(text);
 }
@@ -76,8 +107,9 @@ json OrNull(const std::string& text) {
 void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
                       const standora::IpAddress& source,
                       const standora::HelloRecord& h) {
-  const bool hsrp = h.protocol == standora::Protocol::Hsrp;
   const bool carp = h.protocol == standora::Protocol::Carp;
+  const bool glbp = h.protocol == standora::Protocol::Glbp;
+  const bool holdSent = !standora::OnlyMasterSpeaks(h.protocol);
   std::string& o = line_;
   o.clear();
   o += "{\"auth\":{";
@@ -99,9 +131,29 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   }
   o += ",\"family\":";
   AppendJsonString(o, standora::FamilyName(h.virtualIp.family));
+  if (glbp) {
+    o += ",\"forwarder_timeout_s\":";
+    AppendNumber(o, h.forwarderTimeoutS);
+    o += ",\"forwarders\":[";
+    for (std::size_t i = 0; i < h.forwarders.size(); ++i) {
+      const standora::ForwarderReport& f = h.forwarders[i];
+      o += i == 0 ? "{\"forwarder\":" : ",{\"forwarder\":";
+      AppendNumber(o, f.number);
+      o += ",\"priority\":";
+      AppendNumber(o, f.priority);
+      o += ",\"state\":";
+      AppendJsonString(o, standora::ForwarderStateText(f.state));
+      o += ",\"virtual_mac\":\"";
+      standora::AppendIdentifierText(o, f.mac);
+      o += "\",\"weight\":";
+      AppendNumber(o, f.weight);
+      o += '}';
+    }
+    o += ']';
+  }
   o += ",\"group\":";
   AppendNumber(o, h.group);
-  if (hsrp) {
+  if (holdSent) {
     o += ",\"hello_ms\":";
     AppendNumber(o, h.helloMs);
   }
@@ -114,7 +166,7 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   }
   o += ",\"interface\":";
   AppendJsonString(o, interface);
-  if (!hsrp) {
+  if (!holdSent) {
     // CARP's interval is its base and 1/256 s steps of skew: whole
     // milliseconds, or a fraction written exactly.
     o += ",\"interval_ms\":";
@@ -126,6 +178,10 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   AppendNumber(o, h.priority);
   o += ",\"protocol\":";
   AppendJsonString(o, standora::ProtocolName(h.protocol));
+  if (glbp) {
+    o += ",\"redirect_s\":";
+    AppendNumber(o, h.redirectS);
+  }
   if (carp) {
     o += ",\"skew\":";
     AppendNumber(o, h.skew);
@@ -133,7 +189,12 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   o += ",\"source\":\"";
   standora::AppendText(o, source);
   o += "\",\"state\":";
-  AppendJsonString(o, standora::RoleName(h.protocol, h.state, h.opcode));
+  if (h.stateCode != 0) {
+    AppendJsonString(
+        o, standora::RoleText(h.protocol, h.state, h.opcode, h.stateCode));
+  } else {
+    AppendJsonString(o, standora::RoleName(h.protocol, h.state, h.opcode));
+  }
   o += ",\"time\":\"";
   AppendRfc3339Utc(o, epochMs);
   o += "\",\"type\":\"hello\",\"version\":";
@@ -145,7 +206,7 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
     standora::AppendText(o, h.virtualIp);
     o += '"';
   }
-  if (!hsrp) {
+  if (!holdSent) {
     o += ",\"virtual_ips\":[";
     if (!carp) {
       o += '"';
@@ -202,6 +263,12 @@ void JsonLines::Event(std::int64_t epochMs, const standora::Event& e) {
       o["problem"] = standora::ProblemName(e.problem);
       if (!e.detail.empty()) o["detail"] = e.detail;
       break;
+    case EventKind::ForwarderMoved:
+      o["forwarder"] = e.forwarder;
+      o["from"] = e.from;
+      o["to"] = e.to;
+      o["gap_ms"] = e.hasGap ? json(e.gapMs) : json(nullptr);
+      break;
     case EventKind::InterfaceUp:
     case EventKind::InterfaceDown:
       break;
@@ -222,14 +289,17 @@ void JsonLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
   json routers = json::array();
   for (const standora::Router& r : g.routers) {
     routers.push_back({{"source", ToText(r.id.source)},
-                       {"state", standora::RoleName(g.key.protocol, r.state,
-                                                    r.lastOpcode)},
+                       {"state", standora::RoleText(g.key.protocol, r.state,
+                                                    r.lastOpcode, r.stateCode)},
                        {"priority", r.priority},
                        {"auth", AuthObject(r.auth)},
                        {"hellos", r.hellos},
                        {"hellos_missed", r.hellosMissed}});
   }
   o["routers"] = routers;
+  if (g.key.protocol == standora::Protocol::Glbp) {
+    o["forwarders"] = Forwarders(g);
+  }
   json problems = json::array();
   for (int i = 0; i < standora::kProblemKinds; ++i) {
     const auto p = static_cast<standora::Problem>(i);

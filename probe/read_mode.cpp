@@ -3,8 +3,7 @@
 #include "capture_reader.h"
 #include "event_feed.h"
 #include "group_model.h"
-#include "hsrp_decoder.h"
-#include "vrrp_decoder.h"
+#include "channel_decoder.h"
 
 namespace probe {
 namespace {
@@ -41,7 +40,7 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
 
   const std::string error = ReadCapture(
       path,
-      [&](std::int64_t t, standora::FrameResult kind,
+      [&](std::int64_t t, standora::FrameResult,
           const standora::FramePayload& d) {
         if (nextTick < 0) {
           nextTick = t + kTickUs;
@@ -51,11 +50,7 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
         }
         tickTo(t);
         last = t;
-        if (kind == standora::FrameResult::Ip112) {
-          standora::DecodeProtocol112(d.data, d.length, d.ip, packet);
-        } else {
-          standora::DecodeHsrpPacket(d.data, d.length, d.channel, packet);
-        }
+        standora::DecodeOnChannel(d.channel, d.data, d.length, d.ip, packet);
         if (hellos) {
           for (const standora::HelloRecord& h : packet.hellos) {
             out.Hello(t / 1000, kNoInterface, d.source, h);

@@ -40,6 +40,9 @@ std::string GroupName(std::string_view interface, standora::Protocol protocol,
     case standora::Protocol::Carp:
       return std::string(interface) + " carp " + family_ + " vhid " +
              std::to_string(group);
+    case standora::Protocol::Glbp:
+      return std::string(interface) + " glbp " + family_ + " group " +
+             std::to_string(group);
   }
   return std::string(interface) + " v" + std::to_string(version) + " " +
          family_ + " group " + std::to_string(group);
@@ -89,7 +92,7 @@ void TextLines::Hello(std::int64_t epochMs, std::string_view interface,
                       const standora::IpAddress& source,
                       const standora::HelloRecord& h) {
   out_ << Rfc3339Utc(epochMs) << ' ' << GroupName(interface, h) << ": ";
-  if (h.protocol != standora::Protocol::Hsrp) {
+  if (standora::OnlyMasterSpeaks(h.protocol)) {
     // An advertisement: its sender is the master, or resigns.
     out_ << (h.opcode == standora::OpCode::Resign ? "resign" : "advertisement")
          << " from " << ToText(source) << " priority " << h.priority;
@@ -107,9 +110,24 @@ void TextLines::Hello(std::int64_t epochMs, std::string_view interface,
   if (h.hasIdentifier) {
     out_ << " (" << standora::IdentifierText(h.identifier) << ')';
   }
-  out_ << ' ' << standora::StateName(h.state) << " priority " << h.priority
-       << " hello " << h.helloMs << " ms hold " << h.holdMs << " ms vip "
-       << ToText(h.virtualIp) << " auth " << AuthWords(h.auth) << '\n';
+  out_ << ' '
+       << standora::RoleText(h.protocol, h.state, h.opcode, h.stateCode)
+       << " priority " << h.priority << " hello " << h.helloMs << " ms hold "
+       << h.holdMs << " ms vip " << ToText(h.virtualIp) << " auth "
+       << AuthWords(h.auth);
+  if (h.protocol == standora::Protocol::Glbp) {
+    out_ << " redirect " << h.redirectS << " s timeout "
+         << h.forwarderTimeoutS << " s forwarders";
+    if (h.forwarders.empty()) out_ << " none";
+    for (std::size_t i = 0; i < h.forwarders.size(); ++i) {
+      const standora::ForwarderReport& f = h.forwarders[i];
+      out_ << (i == 0 ? " " : ", ") << int{f.number} << ' '
+           << standora::ForwarderStateText(f.state) << ' '
+           << standora::IdentifierText(f.mac) << " priority "
+           << int{f.priority} << " weight " << int{f.weight};
+    }
+  }
+  out_ << '\n';
 }
 
 void TextLines::Event(std::int64_t epochMs, const standora::Event& e) {
@@ -153,6 +171,11 @@ void TextLines::Event(std::int64_t epochMs, const standora::Event& e) {
     case EventKind::ProblemCleared:
       out_ << "problem " << standora::ProblemName(e.problem) << " cleared";
       break;
+    case EventKind::ForwarderMoved:
+      out_ << "forwarder " << int{e.forwarder} << ' ' << e.from << " -> "
+           << e.to;
+      if (e.hasGap) out_ << ", gap " << standora::DurationWords(e.gapMs);
+      break;
     default:
       break;
   }
@@ -168,8 +191,8 @@ void TextLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
        << (g.hasVirtualIp ? Addresses(g.virtualIp, g.moreVirtualIps) : "none")
        << ' ' << standora::LeaderWord(g.key.protocol) << ' '
        << (active ? ToText(active->id.source) : "none");
-  // Only HSRP's standby speaks; VRRP's and CARP's backups are not heard.
-  if (g.key.protocol == standora::Protocol::Hsrp) {
+  // VRRP's and CARP's backups are not heard.
+  if (!standora::OnlyMasterSpeaks(g.key.protocol)) {
     out_ << " standby " << (standby ? ToText(standby->id.source) : "none");
   }
   out_ << " routers";
@@ -177,9 +200,19 @@ void TextLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
   for (std::size_t i = 0; i < g.routers.size(); ++i) {
     const standora::Router& r = g.routers[i];
     out_ << (i == 0 ? " " : ", ") << ToText(r.id.source) << " ("
-         << standora::RoleName(g.key.protocol, r.state, r.lastOpcode) << ' '
-         << r.priority << ", "
+         << standora::RoleText(g.key.protocol, r.state, r.lastOpcode,
+                               r.stateCode)
+         << ' ' << r.priority << ", "
          << r.hellos << " hellos, " << r.hellosMissed << " missed)";
+  }
+  if (g.key.protocol == standora::Protocol::Glbp) {
+    out_ << " forwarders";
+    if (g.forwarders.empty()) out_ << " none";
+    for (std::size_t i = 0; i < g.forwarders.size(); ++i) {
+      const standora::Forwarder& f = g.forwarders[i];
+      out_ << (i == 0 ? " " : ", ") << int{f.number} << ' '
+           << (f.hasActive ? ToText(f.active.source) : "none");
+    }
   }
   const std::string problems = standora::ProblemNames(g.problems);
   out_ << " problems " << (problems.empty() ? "none" : problems) << '\n';

@@ -69,6 +69,10 @@ QString GroupText(const standora::GroupKey& key) {
       return QStringLiteral("%1 CARP%2 virtual host id %3")
           .arg(interface, ipv6)
           .arg(key.group);
+    case standora::Protocol::Glbp:
+      return QStringLiteral("%1 GLBP%2 group %3")
+          .arg(interface, ipv6)
+          .arg(key.group);
   }
   return QStringLiteral("%1 v%2 group %3")
       .arg(interface, VersionText(key.version, key.family))
@@ -118,6 +122,16 @@ QString EventText(const standora::Event& e) {
       return QStringLiteral("interface %1 up").arg(Words(e.key.interface));
     case EventKind::InterfaceDown:
       return QStringLiteral("interface %1 down").arg(Words(e.key.interface));
+    case EventKind::ForwarderMoved: {
+      QString text = QStringLiteral("forwarder %1 %2 → %3")
+                         .arg(e.forwarder)
+                         .arg(OrNone(e.from), OrNone(e.to));
+      if (e.hasGap) {
+        text += QStringLiteral(", gap ") +
+                QString::fromStdString(standora::DurationWords(e.gapMs));
+      }
+      return text;
+    }
   }
   return {};
 }
@@ -125,7 +139,7 @@ QString EventText(const standora::Event& e) {
 QString FailoverText(const standora::StandbyGroup* g, std::int64_t nowUs) {
   if (g == nullptr) return {};
   if (!g->hasFailover) {
-    return g->key.protocol == standora::Protocol::Hsrp
+    return !standora::OnlyMasterSpeaks(g->key.protocol)
                ? QStringLiteral("No change of the active router seen.")
                : QStringLiteral("No change of the master seen.");
   }

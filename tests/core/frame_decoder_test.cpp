@@ -44,47 +44,47 @@ std::vector<FrameCase> Cases() {
   const Bytes v6 = Ipv6(LinkLocal(1), kAllHsrpV6, Udp(2029, kV6));
   const Bytes hopByHop{17, 0, 5, 2, 0, 0, 1, 0};  // router alert, to UDP
   return {
-      {"ethernet_v1", LinkType::Ethernet, Ethernet(v4), FrameResult::Hsrp,
+      {"ethernet_v1", LinkType::Ethernet, Ethernet(v4), FrameResult::Udp,
        Channel::V1Ipv4, kHello},
       {"ethernet_two_vlan_tags_v2", LinkType::Ethernet,
-       Ethernet(Ipv4(kRouter, kV2Group, Udp(1985, kV2)), 2), FrameResult::Hsrp,
+       Ethernet(Ipv4(kRouter, kV2Group, Udp(1985, kV2)), 2), FrameResult::Udp,
        Channel::V2Ipv4, kV2},
-      {"ethernet_v6", LinkType::Ethernet, Ethernet(v6), FrameResult::Hsrp,
+      {"ethernet_v6", LinkType::Ethernet, Ethernet(v6), FrameResult::Udp,
        Channel::V2Ipv6, kV6},
       {"v6_hop_by_hop_skipped", LinkType::RawIp,
        Ipv6(LinkLocal(1), kAllHsrpV6, Udp(2029, kV6), hopByHop),
-       FrameResult::Hsrp, Channel::V2Ipv6, kV6},
-      {"raw_ipv4", LinkType::RawIp, v4, FrameResult::Hsrp, Channel::V1Ipv4,
+       FrameResult::Udp, Channel::V2Ipv6, kV6},
+      {"raw_ipv4", LinkType::RawIp, v4, FrameResult::Udp, Channel::V1Ipv4,
        kHello},
-      {"cooked", LinkType::LinuxCooked, Cooked(v4), FrameResult::Hsrp,
+      {"cooked", LinkType::LinuxCooked, Cooked(v4), FrameResult::Udp,
        Channel::V1Ipv4, kHello},
-      {"cooked2_v6", LinkType::LinuxCooked2, Cooked2(v6), FrameResult::Hsrp,
+      {"cooked2_v6", LinkType::LinuxCooked2, Cooked2(v6), FrameResult::Udp,
        Channel::V2Ipv6, kV6},
       {"bsd_loopback", LinkType::BsdLoopback, Concat({Bytes{2, 0, 0, 0}, v4}),
-       FrameResult::Hsrp, Channel::V1Ipv4, kHello},
+       FrameResult::Udp, Channel::V1Ipv4, kHello},
       // Not sent to the group, or to another port.
       {"unicast_to_port",
        LinkType::RawIp,
        Ipv4(kRouter, kOwn, Udp(1985, kHello)),
-       FrameResult::NotHsrp,
+       FrameResult::Other,
        Channel::V1Ipv4,
        {}},
       {"group_other_port",
        LinkType::RawIp,
        Ipv4(kRouter, kV1Group, Udp(1986, kHello)),
-       FrameResult::NotHsrp,
+       FrameResult::Other,
        Channel::V1Ipv4,
        {}},
       {"v2_group_v1_port_pair",
        LinkType::RawIp,
        Ipv6(LinkLocal(1), kAllHsrpV6, Udp(1985, kV6)),
-       FrameResult::NotHsrp,
+       FrameResult::Other,
        Channel::V1Ipv4,
        {}},
       {"arp",
        LinkType::Ethernet,
        Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x08, 0x06, 0, 1},
-       FrameResult::NotHsrp,
+       FrameResult::Other,
        Channel::V1Ipv4,
        {}},
       {"fragment",
@@ -148,7 +148,7 @@ TEST_P(FrameDecoder, FindsTheDatagramSentToTheGroup) {
   FramePayload out;
   const FrameResult r = DecodeFrame(c.link, exact.data(), exact.size(), out);
   ASSERT_EQ(static_cast<int>(r), static_cast<int>(c.result));
-  if (r != FrameResult::Hsrp) return;
+  if (r != FrameResult::Udp) return;
   EXPECT_EQ(out.channel, c.channel);
   EXPECT_EQ(Bytes(out.data, out.data + out.length), c.payload);
   EXPECT_EQ(ToText(out.source),

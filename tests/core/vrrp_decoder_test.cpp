@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "carp_decoder.h"
+#include "channel_decoder.h"
+#include "glbp_forms.h"
 #include "hsrp_decoder.h"
 #include "vrrp_forms.h"
 
@@ -52,8 +54,8 @@ VrrpFields V2(std::uint8_t authType = 0) {
   return f;
 }
 
-template <typename F>
-VrrpFields With(VrrpFields f, F change) {
+template <typename Fields, typename F>
+Fields With(Fields f, F change) {
   change(f);
   return f;
 }
@@ -272,30 +274,31 @@ std::string Everything(const HelloRecord& h) {
          std::to_string(h.demotion) + " id " +
          (h.hasIdentifier ? IdentifierText(h.identifier) : "-") + " key " +
          std::to_string(h.auth.keyId) + " text \"" + h.auth.text + "\"" +
-         (h.checksumVariant ? " variant" : "");
+         (h.checksumVariant ? " variant" : "") + " code " +
+         std::to_string(h.stateCode) + " redirect " +
+         std::to_string(h.redirectS) + " timeout " +
+         std::to_string(h.forwarderTimeoutS) + " forwarders " +
+         std::to_string(h.forwarders.size());
 }
 
 // One datagram of each protocol, as the listeners hand them over.
 struct Heard {
   const char* name;
   Bytes bytes;
-  bool ip112;  // else HSRP on `channel`
   Channel channel;
   Family family;
 };
 
 void Decode(const Heard& d, DecodedPacket& out) {
-  if (d.ip112) {
-    DecodeProtocol112(d.bytes.data(), d.bytes.size(), Ip(d.family), out);
-  } else {
-    DecodeHsrpPacket(d.bytes.data(), d.bytes.size(), d.channel, out);
-  }
+  DecodeOnChannel(d.channel, d.bytes.data(), d.bytes.size(), Ip(d.family),
+                  out);
 }
 
 // The listeners decode every protocol into one packet, its records filled
 // again in place: a record keeps nothing of the datagram before, whatever
 // protocol either was (an HSRP hello after a CARP advertisement is HSRP's,
-// with no skew, no addresses and no identifier of the one before).
+// with no skew, no addresses and no identifier of the one before; and one
+// after a GLBP message has no forwarders).
 TEST(AdvertisementDecoder, AReusedRecordKeepsNothingFromTheLast) {
   V1Fields v1;
   v1.auth = "s3cret";
@@ -305,19 +308,24 @@ TEST(AdvertisementDecoder, AReusedRecordKeepsNothingFromTheLast) {
   carp.skew = 20;
   carp.demotion = 3;
   const std::vector<Heard> heard = {
-      {"hsrp v1", V1(v1), false, Channel::V1Ipv4, Family::Ipv4},
-      {"hsrp v2", GroupStateTlv(v2), false, Channel::V2Ipv4, Family::Ipv4},
+      {"hsrp v1", V1(v1), Channel::V1Ipv4, Family::Ipv4},
+      {"hsrp v2", GroupStateTlv(v2), Channel::V2Ipv4, Family::Ipv4},
+      {"glbp", Glbp(With(GlbpRouter(2), [](GlbpFields& f) {
+         f.state = 1;  // kept as its code
+         f.authType = 3;
+         f.authData = {0, 0, 0, 9};
+       })), Channel::GlbpIpv4, Family::Ipv4},
       {"vrrp v2", Vrrp(With(V2(1), [](auto& f) {
          f.authText = "s3cret";
          f.addresses = {{10, 0, 0, 1}, {10, 0, 0, 2}};
-       })), true, Channel::Ip112Ipv4, Family::Ipv4},
-      {"vrrp v3 ipv6", Vrrp(V3(Family::Ipv6)), true, Channel::Ip112Ipv6,
+       })), Channel::Ip112Ipv4, Family::Ipv4},
+      {"vrrp v3 ipv6", Vrrp(V3(Family::Ipv6)), Channel::Ip112Ipv6,
        Family::Ipv6},
       {"vrrp v3 variant",
        Vrrp(With(V3(Family::Ipv4),
                  [](auto& f) { f.sum = Sum::WithoutPseudoHeader; })),
-       true, Channel::Ip112Ipv4, Family::Ipv4},
-      {"carp", Carp(carp), true, Channel::Ip112Ipv4, Family::Ipv4},
+       Channel::Ip112Ipv4, Family::Ipv4},
+      {"carp", Carp(carp), Channel::Ip112Ipv4, Family::Ipv4},
   };
   for (const Heard& before : heard) {
     for (const Heard& now : heard) {

@@ -115,12 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         standora::FramePayload payload;
         const standora::FrameResult result = standora::DecodeFrame(
             link, frame.empty() ? nullptr : exact.get(), frame.size(), payload);
-        if (result == standora::FrameResult::Hsrp ||
+        if (result == standora::FrameResult::Udp ||
             result == standora::FrameResult::Ip112) {
           // The datagram lies inside the frame.
           Check(payload.data >= exact.get() &&
                 payload.data + payload.length <= exact.get() + frame.size());
-          if (result == standora::FrameResult::Hsrp) {
+          if (result == standora::FrameResult::Udp) {
             DecodeHsrpPacket(payload.data, payload.length, payload.channel,
                              packet);
           } else {

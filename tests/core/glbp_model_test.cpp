@@ -1,0 +1,300 @@
+// GLBP groups in the model: the gateway followed as HSRP's active router
+// is, and beside it each forwarder's router, its moves timed from the wire,
+// and the forwarders' problems raised and cleared.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "group_model.h"
+
+namespace {
+
+using namespace standora;
+
+constexpr std::int64_t kMs = 1000;  // the model's clock counts microseconds
+
+IpAddress V4(std::uint8_t d) {
+  const std::uint8_t w[4] = {10, 0, 0, d};
+  return IpAddress::V4(w);
+}
+
+const IpAddress kA = V4(2);
+const IpAddress kB = V4(3);
+
+ForwarderReport Fwd(std::uint8_t number, bool active,
+                    std::uint8_t weight = 100) {
+  ForwarderReport f;
+  f.number = number;
+  f.state = active ? ForwarderReport::kActive : ForwarderReport::kListen;
+  f.priority = active ? 167 : 135;
+  f.weight = weight;
+  f.mac = {0x00, 0x07, 0xb4, 0x00, 0x01, number};
+  return f;
+}
+
+// A router's hello: its gateway state and which of forwarders 1-4 it
+// forwards (the others it listens for).
+HelloRecord Hello(std::uint8_t owner, RouterState state,
+                  std::vector<std::uint8_t> mine) {
+  HelloRecord h;
+  h.protocol = Protocol::Glbp;
+  h.version = 1;
+  h.state = state;
+  h.group = 1;
+  h.priority = state == RouterState::Active ? 110 : 100;
+  h.helloMs = 3000;
+  h.holdMs = 10000;
+  h.virtualIp = V4(1);
+  h.hasIdentifier = true;
+  h.identifier = {0x52, 0x54, 0, 0, 0, owner};
+  for (std::uint8_t n = 1; n <= 4; ++n) {
+    bool active = false;
+    for (std::uint8_t m : mine) active = active || m == n;
+    h.forwarders.push_back(Fwd(n, active));
+  }
+  return h;
+}
+
+std::string Line(const Event& e) {
+  std::string s = EventName(e.kind);
+  switch (e.kind) {
+    case EventKind::ProblemRaised:
+      return s + " " + ProblemName(e.problem) + ": " + e.detail;
+    case EventKind::ProblemCleared:
+      return s + " " + ProblemName(e.problem);
+    case EventKind::ForwarderMoved:
+      return s + " " + std::to_string(e.forwarder) + " " + e.from + "->" +
+             e.to + " gap " + DurationWords(e.gapMs);
+    case EventKind::ActiveChanged:
+      return s + " " + (e.from.empty() ? "none" : e.from) + "->" +
+             (e.to.empty() ? "none" : e.to) + " " + HowName(e.how);
+    default:
+      return s + " " + ToText(e.source) + " " + e.from + "->" + e.to;
+  }
+}
+
+using Lines = std::vector<std::string>;
+
+class GlbpModel : public ::testing::Test {
+ protected:
+  void Hear(const IpAddress& source, const HelloRecord& h) {
+    model.Heard("eth0", source, h, now);
+  }
+  // Time passes a second at a time as the program ticks; `every3s` runs
+  // whenever three seconds have passed.
+  void Pass(std::int64_t ms, const std::function<void()>& every3s = {}) {
+    for (std::int64_t t = 0; t < ms; t += 1000) {
+      now += 1000 * kMs;
+      if (every3s && (now / (1000 * kMs)) % 3 == 0) every3s();
+      model.Tick(now);
+    }
+  }
+  Lines NewEvents(bool appearances = false) {
+    Lines lines;
+    for (const Event& e : model.events()) {
+      if (e.sequence < seen) continue;
+      if (!appearances && (e.kind == EventKind::RouterAppeared ||
+                           e.kind == EventKind::StateChanged)) {
+        continue;
+      }
+      lines.push_back(Line(e));
+    }
+    seen = model.nextSequence();
+    return lines;
+  }
+  const StandbyGroup& Group() const {
+    return model.GroupAt(static_cast<std::size_t>(model.RowOf(
+        GroupKeyView("eth0", 1, Family::Ipv4, 1, Protocol::Glbp))));
+  }
+  // Forwarders 1-4 by their router: "10.0.0.2 10.0.0.2 10.0.0.3 none".
+  std::string Owners() const {
+    std::string s;
+    for (const Forwarder& f : Group().forwarders) {
+      s += (s.empty() ? "" : " ") +
+           (f.hasActive ? ToText(f.active.source) : std::string("none"));
+    }
+    return s;
+  }
+  // A the gateway forwarding 1 and 2, B standby forwarding 3 and 4.
+  void Pair() {
+    Hear(kA, Hello(1, RouterState::Active, {1, 2}));
+    Hear(kB, Hello(2, RouterState::Standby, {3, 4}));
+    lastPair = now;
+  }
+
+  GroupModel model;
+  std::int64_t now = 1'000'000'000;
+  std::uint64_t seen = 0;
+  std::int64_t lastPair = 0;  // when both last said hello
+};
+
+TEST_F(GlbpModel, APairSharesTheForwardersQuietly) {
+  Pair();
+  EXPECT_EQ(NewEvents(), (Lines{"active-changed none->10.0.0.2 "}));
+  Pass(60'000, [this] { Pair(); });
+  EXPECT_EQ(NewEvents(), Lines{});
+  EXPECT_EQ(Owners(), "10.0.0.2 10.0.0.2 10.0.0.3 10.0.0.3");
+  EXPECT_EQ(Group().Standby()->id.source, kB);
+  EXPECT_EQ(Group().problems, 0u);
+}
+
+// B stops: at its hold time A takes its forwarders over, each move timed
+// from B's last report of it as active to A's first.
+TEST_F(GlbpModel, ARouterFailsAndItsForwardersMoveTimedFromTheWire) {
+  Pair();
+  Pass(30'000, [this] { Pair(); });
+  NewEvents();
+  const std::int64_t lastOfB = lastPair;
+  Pass(10'000, [this] { Hear(kA, Hello(1, RouterState::Active, {1, 2})); });
+  EXPECT_EQ(NewEvents(), (Lines{"router-silent 10.0.0.3 standby->"}));
+  EXPECT_EQ(Owners(), "10.0.0.2 10.0.0.2 none none");
+  now = lastOfB + 10'500 * kMs;
+  Hear(kA, Hello(1, RouterState::Active, {1, 2, 3, 4}));
+  EXPECT_EQ(NewEvents(), (Lines{"forwarder-moved 3 10.0.0.3->10.0.0.2 gap "
+                                "10.500 s",
+                                "forwarder-moved 4 10.0.0.3->10.0.0.2 gap "
+                                "10.500 s"}));
+  EXPECT_EQ(Owners(), "10.0.0.2 10.0.0.2 10.0.0.2 10.0.0.2");
+  EXPECT_EQ(Group().FindForwarder(3)->moves, 1u);
+  Pass(60'000,
+       [this] { Hear(kA, Hello(1, RouterState::Active, {1, 2, 3, 4})); });
+  EXPECT_EQ(NewEvents(), Lines{}) << "no forwarder went missing";
+}
+
+// The gateway fails: B becomes the gateway (one change, silent) and takes
+// A's forwarders.
+TEST_F(GlbpModel, TheGatewayFailsAndBothRolesMove) {
+  Pair();
+  Pass(30'000, [this] { Pair(); });
+  NewEvents();
+  Pass(12'000, [this] { Hear(kB, Hello(2, RouterState::Standby, {3, 4})); });
+  NewEvents();
+  Hear(kB, Hello(2, RouterState::Active, {1, 2, 3, 4}));
+  const Lines events = NewEvents();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], "active-changed 10.0.0.2->10.0.0.3 silent");
+  EXPECT_EQ(events[1].rfind("forwarder-moved 1 10.0.0.2->10.0.0.3 gap ", 0),
+            0u);
+  EXPECT_EQ(events[2].rfind("forwarder-moved 2 10.0.0.2->10.0.0.3 gap ", 0),
+            0u);
+  EXPECT_EQ(Owners(), "10.0.0.3 10.0.0.3 10.0.0.3 10.0.0.3");
+}
+
+// A router hands a forwarder over while still reporting it: it keeps it
+// until it stops, and the move then had no gap.
+TEST_F(GlbpModel, AHandOverWithOverlapHasNoGap) {
+  Pair();
+  NewEvents();
+  Pass(3'000);
+  Hear(kB, Hello(2, RouterState::Standby, {1, 3, 4}));
+  EXPECT_EQ(Owners(), "10.0.0.2 10.0.0.2 10.0.0.3 10.0.0.3");
+  Pass(1'000);
+  Hear(kA, Hello(1, RouterState::Active, {2}));
+  EXPECT_EQ(NewEvents(),
+            (Lines{"forwarder-moved 1 10.0.0.2->10.0.0.3 gap 0 ms"}));
+  // Back to where it was: a move again.
+  Hear(kB, Hello(2, RouterState::Standby, {3, 4}));
+  Hear(kA, Hello(1, RouterState::Active, {1, 2}));
+  EXPECT_EQ(Owners(), "10.0.0.2 10.0.0.2 10.0.0.3 10.0.0.3");
+  EXPECT_EQ(Group().FindForwarder(1)->moves, 2u);
+  NewEvents();
+  // Stopped first and taken two seconds later: from the stop.
+  Hear(kA, Hello(1, RouterState::Active, {1}));
+  Pass(2'000);
+  Hear(kB, Hello(2, RouterState::Standby, {2, 3, 4}));
+  EXPECT_EQ(NewEvents(),
+            (Lines{"forwarder-moved 2 10.0.0.2->10.0.0.3 gap 2.000 s"}));
+}
+
+// Nobody takes over: the forwarder is missing once a hold time has passed
+// since it lost its router, and no longer when one takes it.
+TEST_F(GlbpModel, AForwarderNobodyTakesIsMissingUntilOneDoes) {
+  Pair();
+  Pass(30'000, [this] { Pair(); });
+  NewEvents();
+  Pass(20'000, [this] { Hear(kA, Hello(1, RouterState::Active, {1, 2})); });
+  EXPECT_EQ(NewEvents(), (Lines{"router-silent 10.0.0.3 standby->"}))
+      << "not missing yet: a hold time after B was dropped";
+  Pass(3'000, [this] { Hear(kA, Hello(1, RouterState::Active, {1, 2})); });
+  EXPECT_EQ(NewEvents(), (Lines{"problem forwarder-missing: forwarder 3, "
+                                "forwarder 4"}));
+  Hear(kA, Hello(1, RouterState::Active, {1, 2, 3, 4}));
+  const Lines events = NewEvents();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2], "problem-cleared forwarder-missing");
+}
+
+struct ProblemCase {
+  const char* name;
+  // What A and B say (A is the gateway).
+  HelloRecord a, b;
+  std::string raised;  // "problem name: detail"
+  HelloRecord cureA;   // what A says once cured
+};
+
+void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+
+HelloRecord With(HelloRecord h, const std::function<void(HelloRecord&)>& f) {
+  f(h);
+  return h;
+}
+
+std::vector<ProblemCase> ProblemCases() {
+  const HelloRecord a = Hello(1, RouterState::Active, {1, 2});
+  const HelloRecord b = Hello(2, RouterState::Standby, {3, 4});
+  return {
+      {"OneForwarderTwoMacs",
+       With(a, [](HelloRecord& h) { h.forwarders[2].mac[5] = 9; }), b,
+       "problem mac-mismatch: forwarder 3: 00:07:b4:00:01:09 from 10.0.0.2, "
+       "00:07:b4:00:01:03 from 10.0.0.3",
+       a},
+      {"ForwardingWithWeightZero",
+       With(a, [](HelloRecord& h) {
+         h.forwarders[0].weight = 0;
+         h.forwarders[1].weight = 0;
+       }),
+       b, "problem weight-zero: 10.0.0.2 forwarder 1, 10.0.0.2 forwarder 2",
+       a},
+      // Listening with weight 0 is how a router gives its share up: no
+      // problem while it forwards nothing; the gateway's timers differ.
+      {"TimersDiffer", With(a, [](HelloRecord& h) { h.holdMs = 12000; }), b,
+       "problem timer-mismatch: 10.0.0.2 3000/12000 ms, 10.0.0.3 3000/10000 "
+       "ms",
+       a},
+  };
+}
+
+class GlbpProblems : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(GlbpProblems, AreRaisedWithWhatDisagreesAndCleared) {
+  const ProblemCase& c = GetParam();
+  GroupModel model;
+  std::int64_t now = 1'000'000'000;
+  model.Heard("eth0", kA, c.a, now);
+  model.Heard("eth0", kB, c.b, now);
+  model.Tick(now += 1000 * kMs);
+  std::vector<std::string> raised;
+  for (const Event& e : model.events()) {
+    if (e.kind == EventKind::ProblemRaised) raised.push_back(Line(e));
+  }
+  EXPECT_EQ(raised, std::vector<std::string>{c.raised});
+  model.Heard("eth0", kA, c.cureA, now += 1000 * kMs);
+  EXPECT_EQ(model.GroupAt(0).problems, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, GlbpProblems,
+                         ::testing::ValuesIn(ProblemCases()),
+                         [](const auto& i) { return i.param.name; });
+
+TEST_F(GlbpModel, ListeningWithWeightZeroIsNoProblem) {
+  HelloRecord b = Hello(2, RouterState::Standby, {});
+  for (ForwarderReport& f : b.forwarders) f.weight = 0;
+  Hear(kA, Hello(1, RouterState::Active, {1, 2, 3, 4}));
+  Hear(kB, b);
+  Pass(5'000);
+  EXPECT_EQ(Group().problems, 0u);
+}
+
+}  // namespace

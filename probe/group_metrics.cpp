@@ -162,9 +162,32 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
       Family("standora_router_last_hello_timestamp_seconds",
              "When the router's latest hello came, seconds since the epoch",
              MetricType::Gauge);
+  auto forwarder =
+      Family("standora_forwarder_active",
+             "1 with the router that forwards for the forwarder (GLBP), 0 "
+             "with router \"\" while none does",
+             MetricType::Gauge);
+  auto weight = Family("standora_forwarder_weight",
+                       "The weight the forwarding router reports",
+                       MetricType::Gauge);
+  auto moves = Family("standora_forwarder_moves_total",
+                      "Changes of the forwarder's router", MetricType::Counter);
   for (std::size_t i = 0; i < model_.GroupCount(); ++i) {
     const standora::StandbyGroup& g = model_.GroupAt(i);
     const auto labels = GroupLabels(g.key);
+    for (const standora::Forwarder& f : g.forwarders) {
+      auto l = labels;
+      l.push_back({"forwarder", std::to_string(f.number)});
+      Add(moves, l, static_cast<double>(f.moves));
+      const standora::Router* owner = f.hasActive ? g.Find(f.active) : nullptr;
+      const standora::HeldForwarder* held =
+          owner != nullptr ? owner->ForwarderReportOf(f.number) : nullptr;
+      if (held != nullptr) Add(weight, l, held->report.weight);
+      l.push_back({"router", owner != nullptr
+                                 ? standora::ToText(owner->id.source)
+                                 : std::string()});
+      Add(forwarder, std::move(l), owner != nullptr ? 1 : 0);
+    }
     Add(routers, labels, static_cast<double>(g.routers.size()));
     int active = 0, standby = 0;
     for (const standora::Router& r : g.routers) {
@@ -192,7 +215,7 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
       l.push_back({"identifier", r.id.hasIdentifier
                                      ? standora::IdentifierText(r.id.identifier)
                                      : ""});
-      if (g.key.protocol == standora::Protocol::Hsrp) {
+      if (!standora::OnlyMasterSpeaks(g.key.protocol)) {
         for (int s = 0; s <= static_cast<int>(standora::RouterState::Active);
              ++s) {
           const auto st = static_cast<standora::RouterState>(s);
@@ -217,7 +240,7 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
   return {hellos,   adverts,      malformed, events, droppedRouters,
           droppedGroups, routers, actives,   standbys, changes,
           gaps,     lastFailover, problems,  state,  priority,
-          missed,   heard};
+          missed,   heard,        forwarder, weight, moves};
 }
 
 }  // namespace probe

@@ -16,8 +16,11 @@
 //     and CARP: master or resigned)
 //   standora_router_priority{...,router,identifier}
 //   standora_router_last_hello_timestamp_seconds{...,router,identifier}
+//   standora_forwarder_active{...,forwarder,router} (GLBP) 1 the router
+//     that forwards, or 0 with router "" while none does
+//   standora_forwarder_weight{...,forwarder}, ..._moves_total{...,forwarder}
 // Every protocol in one family of series, told apart by `protocol` ("hsrp",
-// "vrrp", "carp"). The identifier (HSRP version 2; empty otherwise) tells
+// "vrrp", "carp", "glbp"). The identifier (HSRP version 2; empty otherwise) tells
 // apart two routers behind one address.
 #pragma once
 

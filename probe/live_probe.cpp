@@ -20,7 +20,8 @@ constexpr std::size_t kDrainLimit = 64;
 const std::vector<standora::Channel> kChannels = {
     standora::Channel::V1Ipv4, standora::Channel::V2Ipv4,
     standora::Channel::V2Ipv6, standora::Channel::Ip112Ipv4,
-    standora::Channel::Ip112Ipv6};
+    standora::Channel::Ip112Ipv6, standora::Channel::GlbpIpv4,
+    standora::Channel::GlbpIpv6};
 
 std::int64_t SteadyUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(

@@ -176,7 +176,8 @@ void TfrmGroups::ShowStatus() {
   } else if (problems.isEmpty()) {
     text = QStringLiteral(
                "Listening on %1 for HSRP version 1, version 2 IPv4 and "
-               "version 2 IPv6, VRRP and CARP IPv4 and IPv6.")
+               "version 2 IPv6, VRRP and CARP IPv4 and IPv6, GLBP IPv4 and "
+               "IPv6.")
                .arg(reception_.interfaceName());
   } else {
     text = QStringLiteral("Listening on %1. ").arg(reception_.interfaceName()) +

@@ -102,7 +102,8 @@ void GroupReception::OpenChannels(const std::string& interfaceAddress) {
   listener_->Start(*chosen,
                    {standora::Channel::V2Ipv4, standora::Channel::V2Ipv6,
                     standora::Channel::Ip112Ipv4,
-                    standora::Channel::Ip112Ipv6});
+                    standora::Channel::Ip112Ipv6, standora::Channel::GlbpIpv4,
+                    standora::Channel::GlbpIpv6});
   const auto& channels = listener_->channels();
   notifiers_.assign(channels.size(), nullptr);
   for (std::size_t i = 0; i < channels.size(); ++i) {

@@ -3,7 +3,7 @@
 // captured frames (any link type, as a capture hands them to --read),
 // clock steps and ticks, with the model's bounds and invariants checked
 // after every step; and VRRP and CARP advertisements (any bytes under any
-// IP header) through their decoders.
+// IP header) and GLBP messages through their decoders.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
+#include "channel_decoder.h"
 #include "frame_decoder.h"
 #include "group_model.h"
-#include "hsrp_decoder.h"
 #include "vrrp_decoder.h"
 
 using namespace standora;
@@ -41,6 +41,13 @@ void CheckModel(const GroupModel& m) {
     Check(m.RowOf(g.key) == static_cast<long>(i));
     if (g.hasActive) Check(g.Active() != nullptr);
     if (const Router* s = g.Standby()) Check(s->state == RouterState::Standby);
+    // Forwarders in order, each once, each forwarded by a router heard.
+    for (std::size_t f = 0; f < g.forwarders.size(); ++f) {
+      if (f > 0) Check(g.forwarders[f - 1].number < g.forwarders[f].number);
+      if (g.forwarders[f].hasActive) {
+        Check(g.Find(g.forwarders[f].active) != nullptr);
+      }
+    }
   }
   Check(m.events().size() <= kLimits.maxEvents);
   if (!m.events().empty()) {
@@ -120,20 +127,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           // The datagram lies inside the frame.
           Check(payload.data >= exact.get() &&
                 payload.data + payload.length <= exact.get() + frame.size());
-          if (result == standora::FrameResult::Udp) {
-            DecodeHsrpPacket(payload.data, payload.length, payload.channel,
-                             packet);
-          } else {
-            DecodeProtocol112(payload.data, payload.length, payload.ip,
-                              packet);
-          }
+          DecodeOnChannel(payload.channel, payload.data, payload.length,
+                          payload.ip, packet);
           model.HeardPacket("-", payload.source, packet, now);
         }
         break;
       }
       default: {
-        const auto channel =
-            static_cast<Channel>(in.ConsumeIntegralInRange<int>(0, 2));
+        // A UDP channel: HSRP's three, GLBP's two.
+        static constexpr Channel kUdp[] = {Channel::V1Ipv4, Channel::V2Ipv4,
+                                           Channel::V2Ipv6, Channel::GlbpIpv4,
+                                           Channel::GlbpIpv6};
+        const Channel channel = kUdp[in.ConsumeIntegralInRange<int>(0, 4)];
         const std::size_t length =
             in.ConsumeIntegralInRange<std::size_t>(0, 300);
         // Exactly as long as the datagram: a read past it is caught.
@@ -141,17 +146,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
             in.ConsumeBytes<std::uint8_t>(length);
         auto exact = std::make_unique<std::uint8_t[]>(bytes.size() + 1);
         std::copy(bytes.begin(), bytes.end(), exact.get());
-        DecodeHsrpPacket(bytes.empty() ? nullptr : exact.get(), bytes.size(),
-                         channel, packet);
+        DecodeOnChannel(channel, bytes.empty() ? nullptr : exact.get(),
+                        bytes.size(), IpHeaderFacts{}, packet);
         if (packet.kind == DecodedPacket::Kind::Malformed) {
           Check(packet.reason != Malformed::None && packet.hellos.empty());
         } else {
           Check(packet.reason == Malformed::None);
         }
         for (const HelloRecord& h : packet.hellos) {
+          Check(h.virtualIp.family == ChannelFamily(channel));
+          if (IsGlbp(channel)) {
+            Check(h.protocol == Protocol::Glbp && h.version == 1);
+            Check(packet.hellos.size() == 1);
+            // Each forwarder a TLV of its own, after the header.
+            Check(12 + 20 * h.forwarders.size() <= bytes.size());
+            Check(h.auth.text.size() + 12 + 4 <= bytes.size());
+            continue;
+          }
           Check(h.version == (channel == Channel::V1Ipv4 ? 1 : 2));
-          Check(h.virtualIp.family ==
-                (channel == Channel::V2Ipv6 ? Family::Ipv6 : Family::Ipv4));
           Check(h.version == 2 || (h.group <= 255 && h.priority <= 255));
           Check(h.group <= 4095);
           Check(h.auth.text.size() <= 8);

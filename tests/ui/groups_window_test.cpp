@@ -335,17 +335,19 @@ void GroupsWindowTest::channelsThatCannotListenSayWhyWithoutABox_data() {
   QTest::newRow("all listening")
       << true << -1 << 0 << 0
       << "Listening on eth0 for HSRP version 1, version 2 IPv4 and version 2 "
-         "IPv6, VRRP and CARP IPv4 and IPv6.";
+         "IPv6, VRRP and CARP IPv4 and IPv6, GLBP IPv4 and IPv6.";
   QTest::newRow("no link-local")
       << false << -1 << 0 << 0
       << "Listening on eth0. HSRP version 2 IPv6: this interface has no IPv6 "
          "link-local address. VRRP and CARP IPv6: this interface has no IPv6 "
+         "link-local address. GLBP IPv6: this interface has no IPv6 "
          "link-local address.";
   QTest::newRow("IPv4 join fails")
       << true << 0 << 105 << 0
       << "Listening on eth0. HSRP version 2 IPv4: cannot join 224.0.0.102: No "
          "buffer space available (error 105). VRRP and CARP IPv4: cannot join "
-         "224.0.0.18: No buffer space available (error 105).";
+         "224.0.0.18: No buffer space available (error 105). GLBP IPv4: "
+         "cannot join 224.0.0.102: No buffer space available (error 105).";
   // An ordinary user: one line for both families, the capability named.
   for (const int code : {EPERM, EACCES}) {
     QTest::addRow("raw socket refused, error %d", code)
@@ -388,7 +390,7 @@ void GroupsWindowTest::stopClosesTheChannelsAndStartForgets() {
   Program p;
   p.groups->show();
   p.Start();
-  QCOMPARE(p.channels.openNow(), std::size_t{4});
+  QCOMPARE(p.channels.openNow(), std::size_t{6});
   p.SendV1(V1Hello(16, 110), "10.0.0.2");
   SETTLE(p);
   QCOMPARE(p.groups->tvGroups->model()->rowCount(), 1);
@@ -406,7 +408,7 @@ void GroupsWindowTest::interfaceMadeAgainIsJoinedAgain() {
   Program p;
   p.groups->show();
   p.Start();
-  QCOMPARE(p.channels.openNow(), std::size_t{4});
+  QCOMPARE(p.channels.openNow(), std::size_t{6});
   // eth0 goes away: its channels close, the window says why.
   p.channels.ChangeInterfaces({});
   QTRY_COMPARE(p.channels.openNow(), std::size_t{0});
@@ -416,11 +418,12 @@ void GroupsWindowTest::interfaceMadeAgainIsJoinedAgain() {
   constexpr unsigned kNewIndex = 9;
   p.channels.ChangeInterfaces(
       {UpInterface("eth0", kNewIndex, {10, 0, 0, 5}, true)});
-  QTRY_COMPARE(p.channels.openNow(), std::size_t{4});
+  QTRY_COMPARE(p.channels.openNow(), std::size_t{6});
   QCOMPARE(p.channels.opened.back().interfaceIndex, kNewIndex);
   QCOMPARE(p.groups->lblStatus->text(),
            QString("Listening on eth0 for HSRP version 1, version 2 IPv4 and "
-                   "version 2 IPv6, VRRP and CARP IPv4 and IPv6."));
+                   "version 2 IPv6, VRRP and CARP IPv4 and IPv6, GLBP IPv4 "
+                   "and IPv6."));
   FakeMulticastSockets::Datagram d;
   d.bytes = V2Hello(6, 0, 6, 120, 1);
   d.source = LinkLocalAddress(1);

@@ -258,12 +258,25 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
       }
     }
     Mark(g, set, Problem::UnknownRouter, !unknown.empty(), unknown);
+    std::string unexpected;
     if (active != nullptr &&
         (!x.hasActive || active->id.source != x.active)) {
-      Mark(g, set, Problem::UnexpectedActive, true,
-           ToText(active->id.source) + " instead of " +
-               (x.hasActive ? ToText(x.active) : std::string("none")));
+      unexpected = ToText(active->id.source) + " instead of " +
+                   (x.hasActive ? ToText(x.active) : std::string("none"));
     }
+    // A forwarder listed is forwarded by another router than expected, or
+    // by one where none was (one nobody reports is forwarder-missing's).
+    for (const ExpectedForwarder& e : x.forwarders) {
+      const Forwarder* f = g.FindForwarder(e.number);
+      const Router* owner = f != nullptr ? g.ForwarderOwner(*f) : nullptr;
+      if (owner == nullptr || (e.hasActive && owner->id.source == e.active)) {
+        continue;
+      }
+      unexpected += (unexpected.empty() ? "" : ", ") + ForwarderWords(e.number) +
+                    " " + ToText(owner->id.source) + " instead of " +
+                    (e.hasActive ? ToText(e.active) : std::string("none"));
+    }
+    Mark(g, set, Problem::UnexpectedActive, !unexpected.empty(), unexpected);
     Mark(g, set, Problem::ExpectedGroupSilent,
          Lasted(live == 0, g.silentSinceUs, nowUs, kExpectedSilenceUs), "");
   }

@@ -23,6 +23,22 @@ const Forwarder* StandbyGroup::FindForwarder(std::uint8_t number) const {
   return nullptr;
 }
 
+const Router* StandbyGroup::ForwarderOwner(const Forwarder& f) const {
+  return f.hasActive ? Find(f.active) : nullptr;
+}
+
+const HeldForwarder* StandbyGroup::ForwarderFacts(const Forwarder& f) const {
+  if (const Router* owner = ForwarderOwner(f)) {
+    if (const HeldForwarder* held = owner->ForwarderReportOf(f.number)) {
+      return held;
+    }
+  }
+  for (const Router& r : routers) {
+    if (const HeldForwarder* held = r.ForwarderReportOf(f.number)) return held;
+  }
+  return nullptr;
+}
+
 const Router* StandbyGroup::Active() const {
   return hasActive ? Find(activeId) : nullptr;
 }

@@ -39,11 +39,20 @@ struct HelloLoss {
 };
 
 // What a group is expected to be, from a baseline of the network: its
-// routers by address and the one that is active (none: no active one).
+// routers by address and the one that is active (none: no active one), and
+// which router forwards which forwarder.
+// GLBP: the router expected to forward a forwarder (none: no router).
+struct ExpectedForwarder {
+  std::uint8_t number = 0;
+  bool hasActive = false;
+  IpAddress active;
+};
+
 struct Expectation {
   std::vector<IpAddress> routers;
   bool hasActive = false;
   IpAddress active;
+  std::vector<ExpectedForwarder> forwarders;
 };
 
 // The longest hold time a router can be configured with.
@@ -311,6 +320,12 @@ struct StandbyGroup {
 
   const Router* Find(const RouterId& id) const;
   const Forwarder* FindForwarder(std::uint8_t number) const;
+  // The router that forwards `f`, or nullptr.
+  const Router* ForwarderOwner(const Forwarder& f) const;
+  // What describes `f` (its virtual MAC, weight, priority): the report of
+  // the router that forwards it, else that of the first router that
+  // reports it; nullptr when none does.
+  const HeldForwarder* ForwarderFacts(const Forwarder& f) const;
   Router* Find(const RouterId& id);
   const Router* Active() const;
   // The router in standby state; with several, the highest priority.

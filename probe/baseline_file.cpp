@@ -36,30 +36,40 @@ std::string Group(const json& o, ExpectedGroup& g) {
   }
   g.key.interface = o["interface"].get<std::string>();
   // A line without a protocol is HSRP's, as baselines were first written.
+  // The versions each protocol has, the first with IPv6 (0: every one
+  // has it), and its group numbers.
+  struct Kind {
+    const char* name;
+    standora::Protocol protocol;
+    int low, high, ipv6From;
+    long least, most;
+  };
   using standora::Protocol;
+  static constexpr Kind kKinds[] = {
+      {"hsrp", Protocol::Hsrp, 1, 2, 2, 0, 4095},
+      {"vrrp", Protocol::Vrrp, 2, 3, 3, 1, 255},
+      {"carp", Protocol::Carp, 2, 2, 0, 1, 255},
+      {"glbp", Protocol::Glbp, 1, 1, 0, 0, 65535},
+  };
   const json protocol = o.value("protocol", json("hsrp"));
-  if (protocol == "hsrp") {
-    g.key.protocol = Protocol::Hsrp;
-  } else if (protocol == "vrrp") {
-    g.key.protocol = Protocol::Vrrp;
-  } else if (protocol == "carp") {
-    g.key.protocol = Protocol::Carp;
-  } else {
-    return "\"protocol\" is not \"hsrp\", \"vrrp\" or \"carp\"";
+  const Kind* kind = nullptr;
+  for (const Kind& k : kKinds) {
+    if (protocol == k.name) kind = &k;
   }
-  // The versions each protocol has, the lowest first.
-  const int low = g.key.protocol == Protocol::Hsrp ? 1 : 2;
-  const int high = g.key.protocol == Protocol::Carp ? 2 : low + 1;
+  if (kind == nullptr) {
+    return "\"protocol\" is not \"hsrp\", \"vrrp\", \"carp\" or \"glbp\"";
+  }
+  g.key.protocol = kind->protocol;
+  const int low = kind->low, high = kind->high;
   const json& version = o["version"];
   if (!version.is_number_integer() || version.get<int>() < low ||
       version.get<int>() > high) {
-    return low == high ? "\"version\" is not 2"
+    return low == high ? "\"version\" is not " + std::to_string(low)
                        : "\"version\" is not " + std::to_string(low) +
                              " or " + std::to_string(high);
   }
   g.key.version = static_cast<std::uint8_t>(version.get<int>());
-  // HSRP version 1 and VRRP version 2 are IPv4 only.
-  const bool v4Only = g.key.version == low && g.key.protocol != Protocol::Carp;
+  const bool v4Only = g.key.version < kind->ipv6From;
   const json& family = o["family"];
   if (family == "ipv4") {
     g.key.family = standora::Family::Ipv4;
@@ -67,18 +77,20 @@ std::string Group(const json& o, ExpectedGroup& g) {
     g.key.family = standora::Family::Ipv6;
   } else {
     return "\"family\" is not \"ipv4\" (or \"ipv6\" in version " +
-           std::to_string(low + 1) + ")";
+           std::to_string(kind->ipv6From) + ")";
   }
   const json& group = o["group"];
-  const int least = g.key.protocol == Protocol::Hsrp ? 0 : 1;
-  const int most =
-      g.key.protocol != Protocol::Hsrp || g.key.version == 1 ? 255 : 4095;
+  const long least = kind->least;
+  // HSRP version 1 numbers its groups in a byte.
+  const long most = g.key.protocol == Protocol::Hsrp && g.key.version == 1
+                        ? 255
+                        : kind->most;
   if (!group.is_number_integer() || group.get<long long>() < least ||
       group.get<long long>() > most) {
     return "\"group\" is not a number from " + std::to_string(least) +
            " to " + std::to_string(most);
   }
-  g.key.group = static_cast<std::uint16_t>(group.get<int>());
+  g.key.group = static_cast<std::uint16_t>(group.get<long>());
   standora::Expectation& x = g.expectation;
   if (!o["active"].is_null()) {
     if (!Address(o["active"], g.key.family, x.active)) {
@@ -95,6 +107,29 @@ std::string Group(const json& o, ExpectedGroup& g) {
              "group's family";
     }
     x.routers.push_back(source);
+  }
+  // GLBP: the router expected to forward each forwarder listed.
+  if (o.contains("forwarders") && g.key.protocol == Protocol::Glbp) {
+    if (!o["forwarders"].is_array()) return "\"forwarders\" is not a list";
+    for (const json& f : o["forwarders"]) {
+      standora::ExpectedForwarder e;
+      if (!f.is_object() || !f.contains("forwarder") ||
+          !f["forwarder"].is_number_integer() || f["forwarder"] < 0 ||
+          f["forwarder"] > 255) {
+        return "a forwarder in \"forwarders\" has no \"forwarder\" number "
+               "from 0 to 255";
+      }
+      e.number = f["forwarder"].get<std::uint8_t>();
+      const json active = f.value("active", json(nullptr));
+      if (!active.is_null()) {
+        if (!Address(active, g.key.family, e.active)) {
+          return "\"active\" of forwarder " + std::to_string(e.number) +
+                 " is not an address of the group's family, nor null";
+        }
+        e.hasActive = true;
+      }
+      x.forwarders.push_back(e);
+    }
   }
   return "";
 }

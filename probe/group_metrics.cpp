@@ -179,10 +179,10 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
       auto l = labels;
       l.push_back({"forwarder", std::to_string(f.number)});
       Add(moves, l, static_cast<double>(f.moves));
-      const standora::Router* owner = f.hasActive ? g.Find(f.active) : nullptr;
-      const standora::HeldForwarder* held =
-          owner != nullptr ? owner->ForwarderReportOf(f.number) : nullptr;
-      if (held != nullptr) Add(weight, l, held->report.weight);
+      const standora::Router* owner = g.ForwarderOwner(f);
+      if (owner != nullptr) {
+        Add(weight, l, g.ForwarderFacts(f)->report.weight);
+      }
       l.push_back({"router", owner != nullptr
                                  ? standora::ToText(owner->id.source)
                                  : std::string()});

@@ -71,24 +71,21 @@ json AuthObject(const standora::Authentication& a) {
 json Forwarders(const standora::StandbyGroup& g) {
   json list = json::array();
   for (const standora::Forwarder& f : g.forwarders) {
-    const standora::Router* owner = f.hasActive ? g.Find(f.active) : nullptr;
-    const standora::HeldForwarder* held =
-        owner != nullptr ? owner->ForwarderReportOf(f.number) : nullptr;
+    const standora::Router* owner = g.ForwarderOwner(f);
     json listeners = json::array();
     for (const standora::Router& r : g.routers) {
-      const standora::HeldForwarder* h = r.ForwarderReportOf(f.number);
-      if (h == nullptr) continue;
-      if (held == nullptr) held = h;
-      if (&r != owner) listeners.push_back(ToText(r.id.source));
+      if (&r != owner && r.ForwarderReportOf(f.number) != nullptr) {
+        listeners.push_back(ToText(r.id.source));
+      }
     }
     json o{{"forwarder", f.number},
            {"active", owner ? json(ToText(owner->id.source)) : json(nullptr)},
            {"listeners", listeners},
            {"moves", f.moves}};
-    if (held != nullptr) {
-      o["virtual_mac"] = standora::IdentifierText(held->report.mac);
-      o["weight"] = held->report.weight;
-      o["priority"] = held->report.priority;
+    if (const standora::HeldForwarder* facts = g.ForwarderFacts(f)) {
+      o["virtual_mac"] = standora::IdentifierText(facts->report.mac);
+      o["weight"] = facts->report.weight;
+      o["priority"] = facts->report.priority;
     }
     list.push_back(o);
   }

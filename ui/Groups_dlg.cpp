@@ -15,6 +15,7 @@
 #include "group_reception.h"
 #include "group_texts.h"
 #include "groups_table_model.h"
+#include "forwarders_table_model.h"
 #include "routers_table_model.h"
 
 TfrmGroups* frmGroups = nullptr;
@@ -67,12 +68,17 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
 
   groups_ = new GroupsTableModel(reception_, this);
   routers_ = new RoutersTableModel(reception_, this);
+  forwarders_ = new ForwardersTableModel(reception_, this);
   events_ = new GroupEventsModel(reception_, this);
 
   tvGroups = Table(this, "tvGroups", "Standby groups");
   tvGroups->setModel(groups_);
   tvRouters = Table(this, "tvRouters", "Routers of the selected group");
   tvRouters->setModel(routers_);
+  tvForwarders =
+      Table(this, "tvForwarders", "Forwarders of the selected group");
+  tvForwarders->setModel(forwarders_);
+  tvForwarders->hide();
   auto* selected = new QWidget(this);
   lblFailover = new QLabel(selected);
   lblFailover->setObjectName(QStringLiteral("lblFailover"));
@@ -81,11 +87,12 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
   selectedLayout->setContentsMargins(0, 0, 0, 0);
   selectedLayout->addWidget(lblFailover);
   selectedLayout->addWidget(tvRouters, 1);
+  selectedLayout->addWidget(tvForwarders, 1);
   tvEvents = Table(this, "tvEvents", "Events");
   tvEvents->setModel(events_);
 
   const int rowHeight = fontMetrics().height() + 4;
-  for (QTableView* t : {tvGroups, tvRouters, tvEvents}) {
+  for (QTableView* t : {tvGroups, tvRouters, tvForwarders, tvEvents}) {
     t->verticalHeader()->setDefaultSectionSize(rowHeight);
   }
   const int groupWidths[] = {50, 55, 50, 45, 130, 95, 110, 140,
@@ -149,6 +156,8 @@ void TfrmGroups::hideEvent(QHideEvent* e) {
 void TfrmGroups::Refresh() {
   groups_->Refresh();
   routers_->Refresh();
+  forwarders_->Refresh();
+  ShowForwarders();
   ShowFailover();
   QScrollBar* bar = tvEvents->verticalScrollBar();
   const bool atNewest = bar->value() == bar->maximum();
@@ -158,6 +167,7 @@ void TfrmGroups::Refresh() {
 void TfrmGroups::Age() {
   groups_->Age();
   routers_->Refresh();
+  forwarders_->Refresh();
   ShowFailover();
 }
 
@@ -190,5 +200,12 @@ void TfrmGroups::ShowSelectedRouters() {
   const standora::StandbyGroup* g =
       groups_->GroupAt(tvGroups->selectionModel()->currentIndex());
   routers_->ShowGroup(g != nullptr ? &g->key : nullptr);
+  forwarders_->ShowGroup(g != nullptr ? &g->key : nullptr);
+  ShowForwarders();
   ShowFailover();
+}
+
+void TfrmGroups::ShowForwarders() {
+  const bool any = forwarders_->rowCount() > 0;
+  if (tvForwarders->isVisibleTo(this) != any) tvForwarders->setVisible(any);
 }

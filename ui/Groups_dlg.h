@@ -1,7 +1,8 @@
 // The Standby Groups window: every group heard on the receiving interface
-// (HSRP version 1, version 2 over IPv4 and IPv6; VRRP and CARP), its active
-// router (or master) and standby router and what is wrong with it; the
-// routers of the selected group; and the events, newest last. Opened with Ctrl+G or the context menu of the other
+// (HSRP version 1, version 2 over IPv4 and IPv6; VRRP and CARP; GLBP), its
+// active router (or master) and standby router and what is wrong with it;
+// the routers of the selected group, and under them a GLBP group's
+// forwarders; and the events, newest last. Opened with Ctrl+G or the context menu of the other
 // windows. It follows the group model at most once a frame and ages once a
 // second while shown; while closed it does nothing.
 #pragma once
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class ForwardersTableModel;
 class FramePacer;
 class GroupEventsModel;
 class GroupReception;
@@ -28,6 +30,7 @@ class TfrmGroups : public QWidget {
   QTableView* tvGroups;
   QLabel* lblFailover;  // the selected group's last failover
   QTableView* tvRouters;
+  QTableView* tvForwarders;  // shown for a group that has forwarders
   QTableView* tvEvents;
 
   // Shows the window, or brings it to the front, up to date.
@@ -45,10 +48,13 @@ class TfrmGroups : public QWidget {
   void ShowStatus();
   void ShowSelectedRouters();
   void ShowFailover();
+  // The forwarders' table only where the selected group has forwarders.
+  void ShowForwarders();
 
   GroupReception& reception_;
   GroupsTableModel* groups_;
   RoutersTableModel* routers_;
+  ForwardersTableModel* forwarders_;
   GroupEventsModel* events_;
   FramePacer* pacer_;
   QTimer age_;

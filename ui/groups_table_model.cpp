@@ -114,7 +114,7 @@ QString GroupsTableModel::Text(const standora::StandbyGroup& g,
       return Address(g.Active());
     case kStandby:
       // Only the master advertises: a backup is silent until it takes over.
-      if (g.key.protocol != standora::Protocol::Hsrp) {
+      if (standora::OnlyMasterSpeaks(g.key.protocol)) {
         return QStringLiteral("backups not heard");
       }
       return Address(g.Standby());

@@ -5,44 +5,12 @@
 
 RoutersTableModel::RoutersTableModel(const GroupReception& reception,
                                      QObject* parent)
-    : HeadedTableModel({"Address", "Identifier", "State", "Priority", "Hello",
-                        "Hold", "Auth", "Last heard", "Hellos", "Missed"},
-                       parent),
-      reception_(reception) {
+    : SelectedGroupModel(reception,
+                         {"Address", "Identifier", "State", "Priority",
+                          "Hello", "Hold", "Auth", "Last heard", "Hellos",
+                          "Missed"},
+                         parent) {
   Q_ASSERT(columnCount() == kColumns);
-}
-
-const standora::StandbyGroup* RoutersTableModel::Group() const {
-  if (!hasKey_) return nullptr;
-  const standora::GroupModel& model = reception_.model();
-  const long row = model.RowOf(key_);
-  return row < 0 ? nullptr : &model.GroupAt(static_cast<std::size_t>(row));
-}
-
-void RoutersTableModel::ShowGroup(const standora::GroupKey* key) {
-  beginResetModel();
-  hasKey_ = key != nullptr;
-  if (key != nullptr) key_ = *key;
-  const standora::StandbyGroup* g = Group();
-  shown_ = g == nullptr ? 0 : static_cast<int>(g->routers.size());
-  endResetModel();
-}
-
-void RoutersTableModel::Refresh() {
-  const standora::StandbyGroup* g = Group();
-  const int now = g == nullptr ? 0 : static_cast<int>(g->routers.size());
-  if (now != shown_) {
-    // Routers come and go rarely: the views start over.
-    beginResetModel();
-    shown_ = now;
-    endResetModel();
-  } else if (shown_ != 0) {
-    emit dataChanged(index(0, 0), index(shown_ - 1, kColumns - 1));
-  }
-}
-
-int RoutersTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : shown_;
 }
 
 QVariant RoutersTableModel::data(const QModelIndex& index, int role) const {
@@ -60,8 +28,8 @@ QVariant RoutersTableModel::data(const QModelIndex& index, int role) const {
                                       standora::IdentifierText(r.id.identifier))
                                 : QString();
     case kState:
-      return QString::fromLatin1(
-          standora::RoleName(g->key.protocol, r.state, r.lastOpcode));
+      return QString::fromStdString(standora::RoleText(
+          g->key.protocol, r.state, r.lastOpcode, r.stateCode));
     case kPriority:
       // CARP has none: its demotion, then its skew, rank its routers.
       if (g->key.protocol == standora::Protocol::Carp) {

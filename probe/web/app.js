@@ -20,7 +20,7 @@ function keyOf(o) {
 }
 
 function compareGroups(a, b) {
-  const order = { hsrp: 0, vrrp: 1, carp: 2 };
+  const order = { hsrp: 0, vrrp: 1, carp: 2, glbp: 3 };
   const fields = [
     [a.interface, b.interface],
     [order[a.protocol] ?? 9, order[b.protocol] ?? 9],
@@ -47,18 +47,29 @@ function groupName(o) {
   if (o.protocol === "carp") {
     return `${where}CARP ${familyWord(o.family)} virtual host id ${o.group}`;
   }
+  if (o.protocol === "glbp") {
+    return `${where}GLBP ${familyWord(o.family)} group ${o.group}`;
+  }
   return `${where}HSRP v${o.version} ${familyWord(o.family)} group ${o.group}`;
 }
 
+// VRRP and CARP: only the master speaks, its backups are silent.
+function onlyMasterSpeaks(protocol) {
+  return protocol === "vrrp" || protocol === "carp";
+}
+
 function leader(protocol) {
-  return protocol === "hsrp" ? "active" : "master";
+  return onlyMasterSpeaks(protocol) ? "master" : "active";
+}
+
+function duration(ms) {
+  return ms >= 1000 ? (ms / 1000).toFixed(3) + " s" : ms + " ms";
 }
 
 function gapWords(ms, protocol) {
-  const without = protocol === "hsrp" ? "without an active router"
-                                      : "without a master";
-  const text = ms >= 1000 ? (ms / 1000).toFixed(3) + " s" : ms + " ms";
-  return `${text} ${without}`;
+  const without = onlyMasterSpeaks(protocol) ? "without a master"
+                                             : "without an active router";
+  return `${duration(ms)} ${without}`;
 }
 
 function ago(time) {
@@ -97,6 +108,11 @@ function eventText(e) {
       return e.detail ? `${e.problem}: ${e.detail}` : String(e.problem);
     case "problem-cleared":
       return `${e.problem} cleared`;
+    case "forwarder-moved": {
+      let text = `forwarder ${e.forwarder} ${or(e.from)} → ${or(e.to)}`;
+      if (typeof e.gap_ms === "number") text += `, gap ${duration(e.gap_ms)}`;
+      return text;
+    }
     case "interface-up":
       return `interface ${e.interface} up`;
     case "interface-down":
@@ -178,7 +194,7 @@ function renderGroups() {
     const vips = Array.isArray(g.virtual_ips) ? g.virtual_ips : [];
     cell(tr, vips.length ? vips.join(", ") : "none", vips.length ? "" : "none");
     cell(tr, g.active ?? "none", g.active ? "" : "none");
-    if (g.protocol === "hsrp") {
+    if (!onlyMasterSpeaks(g.protocol)) {
       cell(tr, g.standby ?? "none", g.standby ? "" : "none");
     } else {
       cell(tr, "backups not heard", "none");
@@ -222,6 +238,27 @@ function renderRouters() {
   body.replaceChildren(...rows);
 }
 
+function renderForwarders() {
+  const body = document.querySelector("#forwarders tbody");
+  const g = chosen === null ? undefined : groups.get(chosen);
+  const list = g && Array.isArray(g.forwarders) ? g.forwarders : [];
+  document.getElementById("forwarders-section").hidden = list.length === 0;
+  const rows = [];
+  for (const f of list) {
+    const tr = document.createElement("tr");
+    cell(tr, String(f.forwarder));
+    cell(tr, f.virtual_mac ?? "");
+    cell(tr, f.active ?? "none", f.active ? "" : "none");
+    cell(tr, f.weight === undefined ? "" : String(f.weight));
+    cell(tr, f.priority === undefined ? "" : String(f.priority));
+    const listening = Array.isArray(f.listeners) ? f.listeners : [];
+    cell(tr, listening.join(", "));
+    cell(tr, String(f.moves));
+    rows.push(tr);
+  }
+  body.replaceChildren(...rows);
+}
+
 function renderEvents() {
   const body = document.querySelector("#events tbody");
   const rows = [];
@@ -241,6 +278,7 @@ function render() {
   renderQueued = false;
   renderGroups();
   renderRouters();
+  renderForwarders();
   renderEvents();
 }
 

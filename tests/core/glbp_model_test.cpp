@@ -226,6 +226,35 @@ TEST_F(GlbpModel, AForwarderNobodyTakesIsMissingUntilOneDoes) {
   EXPECT_EQ(events[2], "problem-cleared forwarder-missing");
 }
 
+// A baseline lists which router forwards which forwarder: a forwarder taken
+// by another is unexpected, and so again expected when it returns.
+TEST_F(GlbpModel, ABaselineNamesTheForwardersRouters) {
+  Expectation x;
+  x.routers = {kA, kB};
+  x.hasActive = true;
+  x.active = kA;
+  x.forwarders = {{3, true, kB}, {4, true, kB}};
+  ASSERT_TRUE(model.Expect(
+      GroupKey{"eth0", 1, Family::Ipv4, 1, Protocol::Glbp}, x, now));
+  Pair();
+  Pass(3'000, [this] { Pair(); });
+  NewEvents();
+  EXPECT_EQ(Group().problems, 0u);
+  Hear(kB, Hello(2, RouterState::Standby, {3}));
+  Hear(kA, Hello(1, RouterState::Active, {1, 2, 4}));
+  EXPECT_EQ(NewEvents(),
+            (Lines{"forwarder-moved 4 10.0.0.3->10.0.0.2 gap 0 ms",
+                   "problem unexpected-active: forwarder 4 10.0.0.2 instead "
+                   "of 10.0.0.3"}));
+  Hear(kA, Hello(1, RouterState::Active, {1, 2}));
+  Hear(kB, Hello(2, RouterState::Standby, {3, 4}));
+  // A lets it go first: for that moment nobody forwards it, which is no
+  // router other than expected.
+  EXPECT_EQ(NewEvents(),
+            (Lines{"problem-cleared unexpected-active",
+                   "forwarder-moved 4 10.0.0.2->10.0.0.3 gap 0 ms"}));
+}
+
 struct ProblemCase {
   const char* name;
   // What A and B say (A is the gateway).

@@ -1,14 +1,19 @@
-"""Puts HSRP (and a few VRRP) scenarios on the wire with scapy, out of one
+"""Puts HSRP (and a few VRRP and GLBP) scenarios on the wire with scapy, out of one
 interface of a network namespace the end-to-end test made:
 `hsrp_sender.py IFACE SCENARIO`. Version 1 goes to 224.0.0.2:1985, version
 2 to 224.0.0.102:1985 and [ff02::66]:2029, never beyond the link
 (time-to-live 1, hop limit 255 as routers send link-local traffic, on a
 veth pair whose other end is the test's own namespace); VRRP to 224.0.0.18
-with TTL 255, as the protocol requires. A scenario sends at most a dozen
-datagrams."""
+with TTL 255, as the protocol requires; GLBP to 224.0.0.102:3222. A
+scenario sends at most a dozen datagrams."""
+import os
 import struct
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "probe"))
+import glbp_frames  # noqa: E402
 
 from scapy.all import Ether, IP, IPv6, UDP, Raw, sendp
 from scapy.layers.hsrp import HSRP, HSRPmd5
@@ -48,6 +53,17 @@ def advert(src, priority, vrid=51):
 
 
 PAUSE_1200_MS = (None, 1.2)
+
+
+class Glbp(bytes):
+    """A GLBP message (glbp_frames.message)."""
+
+
+def glbp(src, state, priority, mine):
+    """GLBP group 40 (virtual IP 10.198.0.140), forwarders 1 to 4."""
+    return Glbp(glbp_frames.message(40, src, state, priority, "10.198.0.140",
+                                    mine)), src
+
 
 SCENARIOS = {
     # speak, then standby and active
@@ -93,6 +109,12 @@ SCENARIOS = {
     # preempts it
     "vrrp": [advert(ROUTER_A, 100)],
     "vrrppreempt": [advert(ROUTER_A, 100), advert(ROUTER_B, 200)],
+    # GLBP group 40: A the gateway forwarding 1 and 2, B standby with 3
+    # and 4; then B gives 3 up and A takes it
+    "glbp": [glbp(ROUTER_A, glbp_frames.ACTIVE, 110, (1, 2)),
+             glbp(ROUTER_B, glbp_frames.STANDBY, 100, (3, 4))],
+    "glbpmove": [glbp(ROUTER_B, glbp_frames.STANDBY, 100, (4,)),
+                 glbp(ROUTER_A, glbp_frames.ACTIVE, 110, (1, 2, 3))],
 }
 
 
@@ -102,7 +124,9 @@ def main():
         if payload is None:
             time.sleep(src)
             continue
-        if isinstance(payload, VRRPv3):
+        if isinstance(payload, Glbp):
+            frame = glbp_frames.frame(src, bytes(payload))
+        elif isinstance(payload, VRRPv3):
             frame = (Ether(dst="01:00:5e:00:00:12")
                      / IP(src=src, dst="224.0.0.18", ttl=255) / payload)
         elif ":" in src:

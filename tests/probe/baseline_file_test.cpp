@@ -43,10 +43,25 @@ TEST(Baseline, TakesGroupLinesAndPassesOverTheRest) {
       "\n" +
       R"({"type":"group","interface":"eth1","protocol":"vrrp","version":3,)"
       R"("family":"ipv6","group":10,"active":"fe80::1","routers":[]})" +
+      "\n" +
+      R"({"type":"group","interface":"eth1","protocol":"glbp","version":1,)"
+      R"("family":"ipv6","group":1023,"active":"fe80::1","routers":[],)"
+      R"("forwarders":[{"forwarder":1,"active":"fe80::2","weight":100},)"
+      R"({"forwarder":2,"active":null}]})" +
       "\n");
   std::vector<probe::ExpectedGroup> groups;
   ASSERT_EQ(probe::ReadBaseline(f.path(), groups), "");
-  ASSERT_EQ(groups.size(), 3u);
+  ASSERT_EQ(groups.size(), 4u);
+  // A GLBP group, its forwarders' routers as its group line lists them.
+  EXPECT_EQ(groups[3].key.protocol, standora::Protocol::Glbp);
+  EXPECT_EQ(groups[3].key.group, 1023);
+  const auto& forwarders = groups[3].expectation.forwarders;
+  ASSERT_EQ(forwarders.size(), 2u);
+  EXPECT_EQ(forwarders[0].number, 1);
+  EXPECT_TRUE(forwarders[0].hasActive);
+  EXPECT_EQ(ToText(forwarders[0].active), "fe80::2");
+  EXPECT_EQ(forwarders[1].number, 2);
+  EXPECT_FALSE(forwarders[1].hasActive);
   // Lines written before protocols were named are HSRP's.
   EXPECT_EQ(groups[0].key.protocol, standora::Protocol::Hsrp);
   EXPECT_EQ(groups[2].key.protocol, standora::Protocol::Vrrp);
@@ -92,8 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"version\" is not 1 or 2"},
         BadLine{R"({"type":"group","interface":"-","version":1,"family":"ipv6","group":1,"active":null,"routers":[]})",
                 "\"family\" is not \"ipv4\" (or \"ipv6\" in version 2)"},
-        BadLine{R"({"type":"group","interface":"-","protocol":"glbp","version":1,"family":"ipv4","group":1,"active":null,"routers":[]})",
-                "\"protocol\" is not \"hsrp\", \"vrrp\" or \"carp\""},
+        BadLine{R"({"type":"group","interface":"-","protocol":"ospf","version":1,"family":"ipv4","group":1,"active":null,"routers":[]})",
+                "\"protocol\" is not \"hsrp\", \"vrrp\", \"carp\" or \"glbp\""},
+        BadLine{R"({"type":"group","interface":"-","protocol":"glbp","version":2,"family":"ipv4","group":1,"active":null,"routers":[]})",
+                "\"version\" is not 1"},
+        BadLine{R"({"type":"group","interface":"-","protocol":"glbp","version":1,"family":"ipv4","group":65536,"active":null,"routers":[]})",
+                "\"group\" is not a number from 0 to 65535"},
+        BadLine{R"({"type":"group","interface":"-","protocol":"glbp","version":1,"family":"ipv4","group":1,"active":null,"routers":[],"forwarders":{}})",
+                "\"forwarders\" is not a list"},
+        BadLine{R"({"type":"group","interface":"-","protocol":"glbp","version":1,"family":"ipv4","group":1,"active":null,"routers":[],"forwarders":[{"forwarder":256}]})",
+                "a forwarder in \"forwarders\" has no \"forwarder\" number from 0 to 255"},
+        BadLine{R"({"type":"group","interface":"-","protocol":"glbp","version":1,"family":"ipv6","group":1,"active":null,"routers":[],"forwarders":[{"forwarder":2,"active":"10.0.0.2"}]})",
+                "\"active\" of forwarder 2 is not an address of the group's family, nor null"},
         BadLine{R"({"type":"group","interface":"-","protocol":"vrrp","version":1,"family":"ipv4","group":1,"active":null,"routers":[]})",
                 "\"version\" is not 2 or 3"},
         BadLine{R"({"type":"group","interface":"-","protocol":"vrrp","version":2,"family":"ipv6","group":1,"active":null,"routers":[]})",

@@ -1,6 +1,7 @@
 """What the web and page tests share: a free port on 127.0.0.1, and a
-router that sends HSRP version 1 hellos to 224.0.0.2 on loopback only
-(IP_MULTICAST_IF 127.0.0.1) from an address of its own on lo."""
+router that sends HSRP version 1 hellos to 224.0.0.2 and GLBP messages to
+224.0.0.102 on loopback only (IP_MULTICAST_IF 127.0.0.1) from an address
+of its own on lo."""
 import socket
 import struct
 
@@ -27,3 +28,7 @@ class Router:
             "!BBBBBBBB8s4s", 0, opcode, state, 3, 10, priority, group, 0,
             auth.ljust(8, b"\0"), socket.inet_aton(f"10.0.{group}.1")),
             ("224.0.0.2", 1985))
+
+    def glbp(self, payload):
+        """One GLBP message (see glbp_frames.message)."""
+        self.s.sendto(payload, ("224.0.0.102", 3222))

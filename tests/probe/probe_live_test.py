@@ -1,13 +1,14 @@
 """standora-probe listening, end to end: two network namespaces made here
 joined by a veth pair; the probe runs in the monitor namespace with JSON
 Lines, every hello, metrics and a pcap file; scapy puts version 1 and
-version 2 (IPv4, IPv6) hellos on the wire. Checked: the lines, the metrics
-(promtool, and a real Prometheus server scraping them, whose alerts fire
-for two active routers and, against a baseline, for a coup by a router
-nobody expected, and which answers every query of the shipped Grafana
-dashboard with data), following the
-interface when it is deleted and made again, a clean end on SIGTERM with a
-pcap file tcpdump reads, and the exit status of each usage error.
+version 2 (IPv4, IPv6) hellos and GLBP messages on the wire. Checked: the
+lines, the metrics (promtool, and a real Prometheus server scraping them,
+whose alerts fire for two active routers, for a GLBP forwarder that moved
+and, against a baseline, for a coup by a router nobody expected, and
+which answers every query of the shipped Grafana dashboard with data),
+following the interface when it is deleted and made again, a clean end on
+SIGTERM with a pcap file tcpdump reads, and the exit status of each usage
+error.
 Usage: probe_live_test.py STANDORA_PROBE. Needs root; exits 77 (skipped)
 otherwise or when a tool is missing."""
 import json
@@ -231,6 +232,22 @@ def scenario(segment, binary, work):
             "problem-cleared", problem="two-active", group=30))
         ask("the alert clears", firing, lambda r: r == [])
 
+        # A GLBP group whose forwarder 3 moves from B to A, once Prometheus
+        # has its count of moves at 0 (a counter first seen at 1 never
+        # increases for it).
+        segment.send("glbp")
+        ask("the GLBP forwarder scraped", 'standora_forwarder_moves_total'
+            '{group="40",forwarder="3"} == 0', lambda r: len(r) == 1,
+            seconds=10)
+        segment.send("glbpmove")
+        probe.wait_for("a GLBP forwarder moves", event(
+            "forwarder-moved", protocol="glbp", group=40, forwarder=3,
+            to="10.198.0.11"))
+        ask("the forwarder-moved alert fires", 'ALERTS{alertname='
+            '"StandoraForwarderMoved",alertstate="firing"}',
+            lambda r: [(s["metric"]["group"], s["metric"]["forwarder"])
+                       for s in r] == [("40", "3")], seconds=10)
+
         # Every query of the shipped Grafana dashboard, as Grafana would
         # send it over the last five minutes, has data.
         dashboard = os.path.join(HERE, "..", "..", "packaging",
@@ -280,10 +297,11 @@ def scenario(segment, binary, work):
                            capture_output=True, text=True, timeout=60)
         lines = r.stdout.splitlines()
         check("tcpdump reads every datagram heard", (r.returncode, len(lines)),
-              (0, 17))
+              (0, 21))
         check("to their groups and ports", sorted({
             l.split(" > ")[1].split(": ")[0] for l in lines}),
-            ["224.0.0.102.1985", "224.0.0.2.1985", "ff02::66.2029"])
+            ["224.0.0.102.1985", "224.0.0.102.3222", "224.0.0.2.1985",
+             "ff02::66.2029"])
     finally:
         if prometheus is not None:
             prometheus.terminate()

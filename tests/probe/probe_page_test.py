@@ -23,6 +23,7 @@ import sys
 import time
 
 from checks import FAILED, check
+import glbp_frames
 from loopback import Router, free_port
 
 try:
@@ -159,6 +160,11 @@ def scenario(d, binary, port, probe):
     check("and makes no element", d.execute_script(
         "return document.querySelectorAll('b').length;"), 0)
 
+    forwarders(d, a, b)
+    # Group 1's routers heard again (the coup was long enough ago that
+    # their hold time may have run out): its routers' table has rows.
+    b.hello(16, 120)
+    a.hello(8, 110)
     usability(d)
     check("the console holds no error", [
         e["message"] for e in d.get_log("browser") if e["level"] == "SEVERE"],
@@ -174,6 +180,40 @@ def scenario(d, binary, port, probe):
     a.hello(16, 110, group=3)
     until("what the new probe hears", lambda: group_row(d, 3) is not None and
           len(rows(d, "groups")) == 1)
+
+
+def forwarders(d, a, b):
+    """A GLBP group (7): its forwarders under its routers, a move followed
+    live; the table only for a group that has forwarders."""
+    A, B = "127.0.0.2", "127.0.0.3"
+    G = glbp_frames
+
+    def pair(a_mine, b_mine):
+        a.glbp(G.message(7, A, G.ACTIVE, 110, "10.0.7.1", a_mine))
+        b.glbp(G.message(7, B, G.STANDBY, 100, "10.0.7.1", b_mine))
+
+    pair((1, 2), (3, 4))
+    until("the GLBP group, its gateway and standby", lambda: group_row(
+        d, 7)[:1] + group_row(d, 7)[ACTIVE:STANDBY + 1] == [
+        "GLBP", A, B])
+    section = d.find_element(By.ID, "forwarders-section")
+    check("no forwarders table for an HSRP group", section.is_displayed(),
+          False)
+    d.find_element(By.CSS_SELECTOR, "button[aria-label='Routers of lo GLBP "
+                   "IPv4 group 7']").click()
+    until("the forwarders of the chosen group", lambda: [
+        r[:3] + r[5:] for r in rows(d, "forwarders")] == [
+        ["1", "00:07:b4:00:07:01", A, B, "0"],
+        ["2", "00:07:b4:00:07:02", A, B, "0"],
+        ["3", "00:07:b4:00:07:03", B, A, "0"],
+        ["4", "00:07:b4:00:07:04", B, A, "0"]])
+    b.glbp(G.message(7, B, G.STANDBY, 100, "10.0.7.1", (4,)))
+    a.glbp(G.message(7, A, G.ACTIVE, 110, "10.0.7.1", (1, 2, 3)))
+    until("a forwarder that moves, without a reload", lambda: rows(
+        d, "forwarders")[2][2:] == [A, "100", "167", B, "1"])
+    until("and its move among the events", lambda: any(
+        r[2] == "forwarder-moved" and r[3].startswith(
+            f"forwarder 3 {B} → {A}, gap ") for r in rows(d, "events")))
 
 
 # WCAG's contrast ratio of each selector's text against the first opaque
@@ -236,7 +276,8 @@ def usability(d):
             "solid")
         actions.send_keys(Keys.ENTER).perform()
         until("Enter shows the routers of group 1", lambda: d.find_element(
-            By.ID, "routers-of").text == "Routers of lo HSRP v1 IPv4 group 1:")
+            By.ID, "routers-of").text == "Routers of lo HSRP v1 IPv4 group 1:"
+            and len(rows(d, "routers")) == 2)
 
     # Light and dark, as the user's setting says.
     for scheme, dark in (("light", False), ("dark", True)):

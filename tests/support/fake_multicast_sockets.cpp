@@ -71,8 +71,15 @@ int FakeMulticastSockets::Open(const platform::GroupEndpoint& endpoint,
 
 bool FakeMulticastSockets::Deliver(const standora::IpAddress& group,
                                    Datagram d) {
+  return Deliver(group, 0, std::move(d));
+}
+
+bool FakeMulticastSockets::Deliver(const standora::IpAddress& group,
+                                   std::uint16_t port, Datagram d) {
   for (auto& [fd, s] : sockets_) {
-    if (s.endpoint.group != group) continue;
+    if (s.endpoint.group != group || (port != 0 && s.endpoint.port != port)) {
+      continue;
+    }
     s.waiting.push_back(std::move(d));
     const std::uint64_t one = 1;
     return ::write(fd, &one, sizeof one) == sizeof one;

@@ -48,8 +48,11 @@ class FakeMulticastSockets : public platform::MulticastSockets {
   std::map<std::uint8_t, int> openErrorByProtocol;  // by IP protocol
   std::optional<int> receiveError;
 
-  // Queues a datagram on the socket open for `group`; false when none is.
+  // Queues a datagram on the socket open for `group` (the first, when
+  // several are), or for `group` and `port`; false when none is.
   bool Deliver(const standora::IpAddress& group, Datagram d);
+  bool Deliver(const standora::IpAddress& group, std::uint16_t port,
+               Datagram d);
 
   std::vector<platform::GroupEndpoint> opened;  // every successful Open
   std::vector<int> closed;

@@ -17,6 +17,7 @@
 #include "application.h"
 #include "fake_multicast_sockets.h"
 #include "fake_socket_layer.h"
+#include "glbp_forms.h"
 #include "group_reception.h"
 #include "hsrp_forms.h"
 #include "vrrp_forms.h"
@@ -48,6 +49,7 @@ struct Program : Sockets, Windows {
   void SendV1(const Bytes& bytes, const char* from) {
     v1.Deliver(bytes, platform::InetAddr(from));
   }
+  // A datagram on a UDP channel: HSRP version 2's or GLBP's.
   void SendV2(Channel channel, const Bytes& bytes,
               const standora::IpAddress& from) {
     FakeMulticastSockets::Datagram d;
@@ -55,7 +57,7 @@ struct Program : Sockets, Windows {
     d.source = from;
     d.destination = ChannelGroup(channel);
     d.interfaceIndex = kEth0;
-    QVERIFY(channels.Deliver(ChannelGroup(channel), d));
+    QVERIFY(channels.Deliver(ChannelGroup(channel), ChannelPort(channel), d));
   }
   // A VRRP or CARP advertisement from 10.0.0.`from` as the IP layer hands
   // it, with its TTL.
@@ -148,6 +150,7 @@ class GroupsWindowTest : public QObject {
   void interfaceMadeAgainIsJoinedAgain();
   void routersOfTheSelectedGroup();
   void vrrpAndCarpInTheirOwnWords();
+  void glbpForwardersUnderTheRouters();
   void screenReadersReadTheTable();
 };
 
@@ -491,6 +494,58 @@ Bytes VrrpAdvert(std::uint8_t priority, std::uint8_t from) {
   f.addresses = {{10, 0, 0, 100}, {10, 0, 0, 101}};
   f.source = {10, 0, 0, from};
   return Vrrp(f);
+}
+
+void GroupsWindowTest::glbpForwardersUnderTheRouters() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  const std::uint8_t a[4] = {10, 0, 0, 2}, b[4] = {10, 0, 0, 3};
+  p.SendV2(Channel::GlbpIpv4, Glbp(GlbpRouter(1)), standora::IpAddress::V4(a));
+  p.SendV2(Channel::GlbpIpv4, Glbp(GlbpRouter(2)), standora::IpAddress::V4(b));
+  p.SendV1(V1Hello(16, 110), "10.0.0.2");
+  SETTLE(p);
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 2);
+  // GLBP sorts after HSRP; its gateway is active, the other one standby.
+  QCOMPARE(p.Row(1).mid(0, 7),
+           (QStringList{"eth0", "GLBP", "1", "1", "10.0.0.1", "10.0.0.2",
+                        "10.0.0.3"}));
+  QTableView* forwarders = p.groups->tvForwarders;
+  p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(1, 0));
+  QVERIFY(forwarders->isVisible());
+  QCOMPARE(forwarders->model()->rowCount(), 4);
+  QStringList header;
+  for (int c = 0; c < forwarders->model()->columnCount(); ++c) {
+    header << forwarders->model()->headerData(c, Qt::Horizontal).toString();
+  }
+  QCOMPARE(header, (QStringList{"Forwarder", "Virtual MAC", "Forwarded by",
+                                "Weight", "Priority", "Listening", "Moves"}));
+  QStringList row;
+  for (int c = 0; c < 7; ++c) row << p.Cell(forwarders, 2, c);
+  QCOMPARE(row, (QStringList{"3", "00:07:b4:00:01:03", "10.0.0.3", "100",
+                             "167", "10.0.0.2", "0"}));
+
+  // B gives forwarder 3 up and A takes it: the table follows.
+  GlbpFields takes = GlbpRouter(1);
+  takes.forwarders[2].state = 32;
+  GlbpFields gives = GlbpRouter(2);
+  gives.forwarders[2].state = 4;
+  p.SendV2(Channel::GlbpIpv4, Glbp(gives), standora::IpAddress::V4(b));
+  p.SendV2(Channel::GlbpIpv4, Glbp(takes), standora::IpAddress::V4(a));
+  SETTLE(p);
+  QCOMPARE(p.Cell(forwarders, 2, 2), QString("10.0.0.2"));
+  QCOMPARE(p.Cell(forwarders, 2, 5), QString("10.0.0.3"));
+  QCOMPARE(p.Cell(forwarders, 2, 6), QString("1"));
+  QStringList events;
+  QTableView* ev = p.groups->tvEvents;
+  for (int r = 0; r < ev->model()->rowCount(); ++r) events << p.Cell(ev, r, 3);
+  QVERIFY2(events.contains("forwarder 3 10.0.0.3 → 10.0.0.2, gap 0 ms"),
+           qPrintable(events.join('|')));
+
+  // An HSRP group has no forwarders: no table for them.
+  p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(0, 0));
+  QVERIFY(!forwarders->isVisible());
+  QCOMPARE(p.groups->tvRouters->model()->rowCount(), 1);
 }
 
 void GroupsWindowTest::vrrpAndCarpInTheirOwnWords() {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "glbp_decoder.h"
+#include "glbp_forms.h"
 #include "group_model.h"
 #include "hsrp_decoder.h"
 #include "monitor_state.h"
@@ -154,6 +156,47 @@ void BM_GroupModelAdvert(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GroupModelAdvert);
+
+// One GLBP message (a hello and four forwarders) through the decoder and
+// the group model, with 100 groups of two routers held, each forwarding two
+// of the four, every message from another group in turn, the clock moving
+// on and a tick once a second.
+void BM_GroupModelGlbp(benchmark::State& state) {
+  constexpr int kGroups = 100;
+  std::vector<testing_support::Bytes> messages;
+  std::vector<standora::IpAddress> sources;
+  for (int g = 0; g < kGroups; ++g) {
+    for (int r = 1; r <= 2; ++r) {
+      messages.push_back(testing_support::Glbp(
+          testing_support::GlbpRouter(r, static_cast<std::uint16_t>(g))));
+      const std::uint8_t src[4] = {10, static_cast<std::uint8_t>(g), 0,
+                                   static_cast<std::uint8_t>(1 + r)};
+      sources.push_back(standora::IpAddress::V4(src));
+    }
+  }
+  standora::GroupModel model;
+  standora::DecodedPacket packet;
+  std::int64_t now = 0;
+  std::size_t n = 0;
+  auto hear = [&] {
+    const std::size_t i = n++ % messages.size();
+    standora::DecodeGlbpPacket(messages[i].data(), messages[i].size(),
+                               standora::Channel::GlbpIpv4, packet);
+    now += 15'000;  // 200 messages spread over a hello time of 3 s (µs)
+    model.HeardPacket("eth0", sources[i], packet, now);
+    if (now % 1'000'000 < 15'000) model.Tick(now);
+  };
+  for (std::size_t i = 0; i < 2 * messages.size(); ++i) hear();
+  for (auto _ : state) hear();
+  if (model.GroupCount() != kGroups || model.events().size() > 1000 ||
+      model.GroupAt(0).forwarders.size() != 4) {
+    state.SkipWithError("the model does not hold the groups it should");
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("glbp");
+}
+
+BENCHMARK(BM_GroupModelGlbp);
 
 }  // namespace
 

@@ -4,11 +4,15 @@
 // a hello a router every 3 s of capture time, as a busy segment sends.
 // `make_capture FILE COUNT vrrp`: COUNT VRRP version 3 advertisements
 // instead, from the master of each of 100 VRIDs, one a VRID every second.
+// `make_capture FILE COUNT glbp`: COUNT GLBP messages instead, from two
+// routers in each of 100 groups sharing four forwarders, a message a
+// router every 3 s.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "glbp_forms.h"
 #include "pcap_writer.h"
 #include "vrrp_decoder.h"
 #include "vrrp_forms.h"
@@ -28,12 +32,34 @@ void WriteAdverts(probe::PcapWriter& out, long count) {
   }
 }
 
+void WriteGlbp(probe::PcapWriter& out, long count) {
+  constexpr int kGroups = 100;
+  std::vector<testing_support::Bytes> messages;
+  for (int g = 0; g < kGroups; ++g) {
+    for (int r = 1; r <= 2; ++r) {
+      messages.push_back(testing_support::Glbp(
+          testing_support::GlbpRouter(r, static_cast<std::uint16_t>(g))));
+    }
+  }
+  const std::uint8_t group[4] = {224, 0, 0, 102};
+  std::int64_t us = 1'797'000'000'000'000;
+  for (long i = 0; i < count; ++i) {
+    const std::size_t m = static_cast<std::size_t>(i) % messages.size();
+    const std::uint8_t src[4] = {10, static_cast<std::uint8_t>(m / 2), 0,
+                                 static_cast<std::uint8_t>(2 + m % 2)};
+    out.Write(us, standora::IpAddress::V4(src), standora::IpAddress::V4(group),
+              3222, messages[m].data(), messages[m].size());
+    us += 3'000'000 / (2 * kGroups);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool vrrp = argc == 4 && std::strcmp(argv[3], "vrrp") == 0;
-  if (argc != 3 && !vrrp) {
-    std::fprintf(stderr, "usage: make_capture FILE COUNT [vrrp]\n");
+  const bool glbp = argc == 4 && std::strcmp(argv[3], "glbp") == 0;
+  if (argc != 3 && !vrrp && !glbp) {
+    std::fprintf(stderr, "usage: make_capture FILE COUNT [vrrp|glbp]\n");
     return 2;
   }
   const long count = std::atol(argv[2]);
@@ -44,8 +70,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_capture: %s\n", why.c_str());
     return 1;
   }
-  if (vrrp) {
-    WriteAdverts(out, count);
+  if (vrrp || glbp) {
+    (vrrp ? WriteAdverts : WriteGlbp)(out, count);
     out.Close();
     return 0;
   }

@@ -5,7 +5,8 @@ beside a bare libpcap loop over the file (bench/pcap_loop) and tcpdump -nn
 -v -r printing it: medians of 5 wall-clock seconds, all in one run, with
 the ratios the probe is held to; user-space instructions per hello under
 callgrind (100,000 hellos, and 100,000 VRRP version 3 advertisements of
-100 VRIDs beside them); and the resident memory of the decoder and
+100 VRIDs and 100,000 GLBP messages of 100 groups with four forwarders
+each beside them); and the resident memory of the decoder and
 group model under 10,000,000 hostile datagrams (bench/probe_memory).
 Usage: probe_bench.py BUILD_DIR."""
 import os
@@ -48,6 +49,8 @@ def main():
         subprocess.run([make, small, "100000"], check=True)
         adverts = os.path.join(d, "adverts.pcap")
         subprocess.run([make, adverts, "100000", "vrrp"], check=True)
+        glbp = os.path.join(d, "glbp.pcap")
+        subprocess.run([make, glbp, "100000", "glbp"], check=True)
         runs = {
             "bare libpcap loop (bench/pcap_loop)": [loop, capture],
             "standora-probe --read --json (events only)":
@@ -88,6 +91,11 @@ def main():
         base = instructions([loop, adverts])
         n = instructions([probe, "--read", adverts, "--json"])
         print(f"| VRRP v3 advertisements, events only (bare loop "
+              f"{base / 1e5:,.0f}) | {n / 1e5:,.0f} | "
+              f"{(n - base) / 1e5:,.0f} |")
+        base = instructions([loop, glbp])
+        n = instructions([probe, "--read", glbp, "--json"])
+        print(f"| GLBP messages (four forwarders), events only (bare loop "
               f"{base / 1e5:,.0f}) | {n / 1e5:,.0f} | "
               f"{(n - base) / 1e5:,.0f} |")
     print()

@@ -87,26 +87,25 @@ void AssessForwarders(StandbyGroup& g, ProblemSet& set, bool heard,
         nowUs - f.missingSinceUs > holdUs) {
       missing += (missing.empty() ? "" : ", ") + ForwarderWords(f.number);
     }
-    const Router* first = nullptr;
-    const HeldForwarder* firstHeld = nullptr;
-    std::string seen;
+    // Told in words only when the MACs differ: a tick assesses every
+    // group.
+    const HeldForwarder* first = nullptr;
     bool differs = false;
     for (const Router& r : g.routers) {
       const HeldForwarder* h = r.ForwarderReportOf(f.number);
       if (h == nullptr) continue;
-      seen += (seen.empty() ? "" : ", ") + IdentifierText(h->report.mac) +
-              " from " + ToText(r.id.source);
-      if (first == nullptr) {
-        first = &r;
-        firstHeld = h;
-      } else if (h->report.mac != firstHeld->report.mac) {
-        differs = true;
+      if (first == nullptr) first = h;
+      differs = differs || h->report.mac != first->report.mac;
+    }
+    if (!differs) continue;
+    std::string seen;
+    for (const Router& r : g.routers) {
+      if (const HeldForwarder* h = r.ForwarderReportOf(f.number)) {
+        seen += (seen.empty() ? "" : ", ") + IdentifierText(h->report.mac) +
+                " from " + ToText(r.id.source);
       }
     }
-    if (differs) {
-      macs += (macs.empty() ? "" : "; ") + ForwarderWords(f.number) + ": " +
-              seen;
-    }
+    macs += (macs.empty() ? "" : "; ") + ForwarderWords(f.number) + ": " + seen;
   }
   for (const Router& r : g.routers) {
     for (const HeldForwarder& h : r.forwarders) {

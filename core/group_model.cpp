@@ -451,82 +451,87 @@ void GroupModel::UpdateForwarders(Router& r,
 }
 
 void GroupModel::FollowForwarders(StandbyGroup& g, std::int64_t nowUs) {
-  if (g.forwarders.empty() &&
-      std::all_of(g.routers.begin(), g.routers.end(),
-                  [](const Router& r) { return r.forwarders.empty(); })) {
-    return;
-  }
-  // The numbers the routers report, each once, in order.
-  std::vector<std::uint8_t> numbers;
+  // In place: the steady state (every forwarder kept by its router)
+  // allocates nothing.
+  auto reported = [&g](std::uint8_t number) {
+    return std::any_of(g.routers.begin(), g.routers.end(),
+                       [number](const Router& r) {
+                         return r.ForwarderReportOf(number) != nullptr;
+                       });
+  };
+  // A forwarder no router reports any more is forgotten.
+  g.forwarders.erase(std::remove_if(g.forwarders.begin(), g.forwarders.end(),
+                                    [&](const Forwarder& f) {
+                                      return !reported(f.number);
+                                    }),
+                     g.forwarders.end());
+  // One newly reported is added in its place, without a router yet.
   for (const Router& r : g.routers) {
-    for (const HeldForwarder& f : r.forwarders) numbers.push_back(f.report.number);
+    for (const HeldForwarder& held : r.forwarders) {
+      const std::uint8_t number = held.report.number;
+      const auto at = std::lower_bound(
+          g.forwarders.begin(), g.forwarders.end(), number,
+          [](const Forwarder& f, std::uint8_t n) { return f.number < n; });
+      if (at != g.forwarders.end() && at->number == number) continue;
+      Forwarder f;
+      f.number = number;
+      f.missingSinceUs = nowUs;
+      g.forwarders.insert(at, f);
+    }
   }
-  std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  for (Forwarder& f : g.forwarders) FollowForwarder(g, f, nowUs);
+}
 
-  std::vector<Forwarder> kept;
-  kept.reserve(numbers.size());
-  for (std::uint8_t number : numbers) {
-    Forwarder f;
-    f.number = number;
-    f.missingSinceUs = nowUs;
-    for (const Forwarder& old : g.forwarders) {
-      if (old.number == number) f = old;
-    }
-    // Its router keeps it while it reports it as active and is heard.
-    const Router* owner = f.hasActive ? g.Find(f.active) : nullptr;
-    const HeldForwarder* held =
-        owner != nullptr ? owner->ForwarderReportOf(number) : nullptr;
-    if (held != nullptr) {
-      f.lastActiveUs = std::max(f.lastActiveUs, held->lastActiveUs);
-      f.stoppedUs = held->report.Active() ? -1 : held->stoppedUs;
-    }
-    if (held == nullptr || !held->report.Active() || owner->SilentAt(nowUs)) {
-      if (f.hasActive) {
-        f.hasActive = false;
-        f.missingSinceUs = nowUs;
-      }
-      // The router heard last that reports it as active takes it.
-      const Router* next = nullptr;
-      const HeldForwarder* nextHeld = nullptr;
-      for (const Router& r : g.routers) {
-        const HeldForwarder* h = r.ForwarderReportOf(number);
-        if (h == nullptr || !h->report.Active() || r.SilentAt(nowUs)) continue;
-        if (next == nullptr || r.lastHeardUs > next->lastHeardUs) {
-          next = &r;
-          nextHeld = h;
-        }
-      }
-      if (next != nullptr) {
-        if (f.hadActive && next->id != f.lastActive) {
-          Event& e = AddEvent(EventKind::ForwarderMoved, g.key, nowUs);
-          e.forwarder = number;
-          e.hasSource = true;
-          e.source = next->id.source;
-          e.from = ToText(f.lastActive.source);
-          e.to = ToText(next->id.source);
-          // From the old router's report that it stopped, or, when it
-          // went silent, its last report of it as active, to the new
-          // router's first report of it as active; none when they overlap.
-          const std::int64_t from =
-              f.stoppedUs >= 0 ? f.stoppedUs : f.lastActiveUs;
-          e.hasGap = from >= 0;
-          const std::int64_t gapUs = nextHeld->activeSinceUs - from;
-          e.gapMs = gapUs > 0 ? static_cast<double>(gapUs) / kUsPerMs : 0;
-          ++f.moves;
-        }
-        f.hasActive = true;
-        f.hadActive = true;
-        f.active = next->id;
-        f.lastActive = next->id;
-        f.lastActiveUs = nextHeld->lastActiveUs;
-        f.stoppedUs = -1;
-        f.missingSinceUs = -1;
-      }
-    }
-    kept.push_back(f);
+void GroupModel::FollowForwarder(StandbyGroup& g, Forwarder& f,
+                                 std::int64_t nowUs) {
+  // Its router keeps it while it reports it as active and is heard.
+  const Router* owner = g.ForwarderOwner(f);
+  const HeldForwarder* held =
+      owner != nullptr ? owner->ForwarderReportOf(f.number) : nullptr;
+  if (held != nullptr) {
+    f.lastActiveUs = std::max(f.lastActiveUs, held->lastActiveUs);
+    f.stoppedUs = held->report.Active() ? -1 : held->stoppedUs;
+    if (held->report.Active() && !owner->SilentAt(nowUs)) return;
   }
-  g.forwarders = std::move(kept);
+  if (f.hasActive) {
+    f.hasActive = false;
+    f.missingSinceUs = nowUs;
+  }
+  // The router heard last that reports it as active takes it.
+  const Router* next = nullptr;
+  const HeldForwarder* nextHeld = nullptr;
+  for (const Router& r : g.routers) {
+    const HeldForwarder* h = r.ForwarderReportOf(f.number);
+    if (h == nullptr || !h->report.Active() || r.SilentAt(nowUs)) continue;
+    if (next == nullptr || r.lastHeardUs > next->lastHeardUs) {
+      next = &r;
+      nextHeld = h;
+    }
+  }
+  if (next == nullptr) return;
+  if (f.hadActive && next->id != f.lastActive) {
+    Event& e = AddEvent(EventKind::ForwarderMoved, g.key, nowUs);
+    e.forwarder = f.number;
+    e.hasSource = true;
+    e.source = next->id.source;
+    e.from = ToText(f.lastActive.source);
+    e.to = ToText(next->id.source);
+    // From the old router's report that it stopped, or, when it went
+    // silent, its last report of it as active, to the new router's first
+    // report of it as active; none when they overlap.
+    const std::int64_t from = f.stoppedUs >= 0 ? f.stoppedUs : f.lastActiveUs;
+    e.hasGap = from >= 0;
+    const std::int64_t gapUs = nextHeld->activeSinceUs - from;
+    e.gapMs = gapUs > 0 ? static_cast<double>(gapUs) / kUsPerMs : 0;
+    ++f.moves;
+  }
+  f.hasActive = true;
+  f.hadActive = true;
+  f.active = next->id;
+  f.lastActive = next->id;
+  f.lastActiveUs = nextHeld->lastActiveUs;
+  f.stoppedUs = -1;
+  f.missingSinceUs = -1;
 }
 
 void GroupModel::TellNoActive(StandbyGroup& g, std::int64_t nowUs) {

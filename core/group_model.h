@@ -158,6 +158,8 @@ class GroupModel {
   // Follows each forwarder's router (see Forwarder); a forwarder no router
   // reports any more is forgotten.
   void FollowForwarders(StandbyGroup& g, std::int64_t nowUs);
+  // One forwarder's router: kept, lost, or taken by another (a move).
+  void FollowForwarder(StandbyGroup& g, Forwarder& f, std::int64_t nowUs);
   void FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs);
   void Assess(StandbyGroup& g, std::int64_t nowUs);
   Event& AddEvent(EventKind kind, const GroupKey& key, std::int64_t nowUs);

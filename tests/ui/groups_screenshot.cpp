@@ -1,7 +1,8 @@
 // Shows the Standby Groups window holding a scripted segment (HSRP version
 // 1, version 2 over IPv4 and IPv6, a healthy group, a split brain, a tie on
-// the default text; a VRRP and a CARP master) and saves it: `groups_screenshot FILE.png`. Run under a
-// real X server (Xvfb).
+// the default text; a VRRP and a CARP master; a GLBP group of two routers
+// sharing four forwarders, selected) and saves it: `groups_screenshot
+// FILE.png`. Run under a real X server (Xvfb).
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "application.h"
 #include "fake_multicast_sockets.h"
 #include "fake_socket_layer.h"
+#include "glbp_forms.h"
 #include "group_reception.h"
 #include "hsrp_forms.h"
 #include "vrrp_forms.h"
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
     d.destination = ChannelGroup(channel);
     d.interfaceIndex = kEth0;
     d.hopLimit = 255;
-    channels.Deliver(ChannelGroup(channel), d);
+    channels.Deliver(ChannelGroup(channel), standora::ChannelPort(channel), d);
   };
   auto talk = [&] {
     sockets.Deliver(V1Hello(16, 110, 1, "s3cret"),
@@ -108,11 +110,17 @@ int main(int argc, char** argv) {
     CarpFields carp;
     carp.skew = 20;
     v2(Channel::Ip112Ipv4, Carp(carp), "10.1.1.7");
+    GlbpFields gateway = GlbpRouter(1, 10);
+    gateway.address = {10, 1, 1, 1};
+    GlbpFields standby = GlbpRouter(2, 10);
+    standby.address = {10, 1, 1, 1};
+    v2(Channel::GlbpIpv4, Glbp(gateway), "10.1.1.8");
+    v2(Channel::GlbpIpv4, Glbp(standby), "10.1.1.9");
   };
   talk();
   QTimer::singleShot(300, &app, talk);
   QTimer::singleShot(600, &app, talk);
-  QTimer::singleShot(900, &app, [&] { groups.tvGroups->selectRow(3); });
+  QTimer::singleShot(900, &app, [&] { groups.tvGroups->selectRow(6); });
   QTimer::singleShot(2500, &app, [&] {
     const QPixmap shot =
         groups.screen()->grabWindow(0, 0, 0, groups.frameGeometry().width(),

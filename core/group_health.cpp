@@ -80,7 +80,6 @@ std::string ForwarderWords(std::uint8_t number) {
 // with two virtual MACs, a router forwarding with weight 0.
 void AssessForwarders(StandbyGroup& g, ProblemSet& set, bool heard,
                       std::int64_t holdUs, std::int64_t nowUs) {
-  if (g.forwarders.empty()) return;
   std::string missing, macs, zero;
   for (const Forwarder& f : g.forwarders) {
     if (heard && !f.hasActive && f.missingSinceUs >= 0 &&
@@ -203,7 +202,9 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
               active != nullptr ? active->HoldLimitUs() : 0),
        "");
   Mark(g, set, Problem::ChecksumVariant, !variants.empty(), variants);
-  AssessForwarders(g, set, heard, maxHoldUs, nowUs);
+  if (!g.forwarders.empty()) {
+    AssessForwarders(g, set, heard, maxHoldUs, nowUs);
+  }
   Mark(g, set, Problem::OwnerConflict, ownerCount >= 2, owners);
 
   if (vipDiffers || timersDiffer || authDiffers) {

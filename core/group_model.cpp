@@ -118,7 +118,11 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
   ExpireRouters(*g, nowUs);
   const Router* heard = UpdateRouter(*g, id, hello, nowUs);
   FollowActive(*g, heard, nowUs);
-  FollowForwarders(*g, nowUs);
+  // Only GLBP's routers report forwarders; a group whose routers never did
+  // has none to follow.
+  if (!g->forwarders.empty() || !hello.forwarders.empty()) {
+    FollowForwarders(*g, nowUs);
+  }
   FollowVirtualIp(*g, nowUs);
   g->lastHeardUs = nowUs;
   Assess(*g, nowUs);
@@ -635,7 +639,7 @@ void GroupModel::Tick(std::int64_t nowUs) {
     const std::uint64_t was = nextSequence_;
     ExpireRouters(g, nowUs);
     FollowActive(g, nullptr, nowUs);
-    FollowForwarders(g, nowUs);
+    if (!g.forwarders.empty()) FollowForwarders(g, nowUs);
     FollowVirtualIp(g, nowUs);
     Assess(g, nowUs);
     // What time alone changes comes with an event.

@@ -156,7 +156,8 @@ class GroupModel {
                                const std::vector<ForwarderReport>& reports,
                                std::int64_t nowUs);
   // Follows each forwarder's router (see Forwarder); a forwarder no router
-  // reports any more is forgotten.
+  // reports any more is forgotten. Called for a group that has forwarders
+  // or whose router just reported some.
   void FollowForwarders(StandbyGroup& g, std::int64_t nowUs);
   // One forwarder's router: kept, lost, or taken by another (a move).
   void FollowForwarder(StandbyGroup& g, Forwarder& f, std::int64_t nowUs);

@@ -7,7 +7,8 @@ the ratios the probe is held to; user-space instructions per hello under
 callgrind (100,000 hellos, and 100,000 VRRP version 3 advertisements of
 100 VRIDs and 100,000 GLBP messages of 100 groups with four forwarders
 each beside them); and the resident memory of the decoder and
-group model under 10,000,000 hostile datagrams (bench/probe_memory).
+group model under 10,000,000 hostile datagrams, and 10,000,000 GLBP
+messages of random groups (bench/probe_memory).
 Usage: probe_bench.py BUILD_DIR."""
 import os
 import re
@@ -104,6 +105,17 @@ def main():
                          check=True).stdout.split("\n")[1:]
     print("| hostile datagrams | resident memory MB | heap in use MB "
           "| groups held |")
+    print("|---|---|---|---|")
+    for line in filter(None, out):
+        n, kb, heap_kb, groups = line.split()
+        print(f"| {int(n):,} | {int(kb) / 1024:.1f} | "
+              f"{int(heap_kb) / 1024:.1f} | {int(groups):,} |")
+    print()
+    out = subprocess.run([os.path.join(build, "bench", "probe_memory"),
+                          "10000000", "glbp"], capture_output=True,
+                         text=True, check=True).stdout.split("\n")[1:]
+    print("| GLBP messages (random groups, four forwarders each) | resident "
+          "memory MB | heap in use MB | groups held |")
     print("|---|---|---|---|")
     for line in filter(None, out):
         n, kb, heap_kb, groups = line.split()

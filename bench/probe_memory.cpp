@@ -4,7 +4,10 @@
 // tick every 1,000, and prints the process's resident memory after every
 // tenth of them. Half are well-formed hellos of random groups from random
 // sources with random states and timers, a quarter junk behind a
-// well-formed start, a quarter junk.
+// well-formed start, a quarter junk. `probe_memory COUNT glbp`: every one a
+// well-formed GLBP message of a random group from a random source, with
+// four forwarders of random states, weights and virtual MACs, the most a
+// message can make the model hold.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "glbp_decoder.h"
+#include "glbp_forms.h"
 #include "group_model.h"
 #include "hsrp_decoder.h"
 
@@ -45,11 +50,31 @@ void WriteStart(std::uint8_t* b, standora::Channel channel,
   b[6] &= 0x0F;
 }
 
+// A GLBP message of a random group with random forwarders.
+testing_support::Bytes RandomGlbp(std::mt19937& rng) {
+  testing_support::GlbpFields f;
+  f.group = static_cast<std::uint16_t>(rng());
+  for (auto& b : f.owner) b = static_cast<std::uint8_t>(rng());
+  f.state = static_cast<std::uint8_t>(1u << (2 + rng() % 4));
+  f.priority = static_cast<std::uint8_t>(rng());
+  f.address = {10, static_cast<std::uint8_t>(rng()), 0, 1};
+  for (std::uint8_t n = 1; n <= 4; ++n) {
+    testing_support::GlbpForwarderFields fw;
+    fw.number = n;
+    fw.state = rng() % 2 ? 32 : 4;
+    fw.weight = static_cast<std::uint8_t>(rng());
+    for (auto& b : fw.mac) b = static_cast<std::uint8_t>(rng());
+    f.forwarders.push_back(fw);
+  }
+  return testing_support::Glbp(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 10'000'000;
   if (count <= 0 || count > 100'000'000) return 2;
+  const bool glbp = argc > 2 && std::string(argv[2]) == "glbp";
   std::mt19937 rng(1985);
   standora::GroupModel model;
   standora::DecodedPacket packet;
@@ -58,6 +83,23 @@ int main(int argc, char** argv) {
   const char* interfaces[] = {"eth0", "eth1", "eth2"};
   std::printf("datagrams rss_kb heap_in_use_kb groups\n");
   for (long i = 1; i <= count; ++i) {
+    if (glbp) {
+      const testing_support::Bytes message = RandomGlbp(rng);
+      standora::DecodeGlbpPacket(message.data(), message.size(),
+                                 standora::Channel::GlbpIpv4, packet);
+      std::uint8_t src[4];
+      for (auto& b : src) b = static_cast<std::uint8_t>(rng());
+      now += 1000;
+      model.HeardPacket(interfaces[rng() % 3], standora::IpAddress::V4(src),
+                        packet, now);
+      if (i % 1000 == 0) model.Tick(now);
+      if (i % (count / 10 > 0 ? count / 10 : 1) == 0) {
+        std::printf("%ld %ld %zu %zu\n", i, RssKb(),
+                    mallinfo2().uordblks / 1024, model.GroupCount());
+        std::fflush(stdout);
+      }
+      continue;
+    }
     const auto channel = static_cast<standora::Channel>(rng() % 3);
     std::size_t length = rng() % bytes.size();
     for (std::size_t b = 0; b < length; ++b) {

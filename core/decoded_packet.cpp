@@ -42,6 +42,8 @@ const char* MalformedName(Malformed reason) {
       return "bad-auth-type";
     case Malformed::AddressLength:
       return "address-length";
+    case Malformed::BadForwarder:
+      return "bad-forwarder";
   }
   return "";
 }

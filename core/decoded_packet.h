@@ -33,14 +33,15 @@ enum class Malformed : std::uint8_t {
   BadAuthType,     // an authentication type VRRP does not have
   // GLBP:
   AddressLength,  // a virtual address whose length does not fit its type
+  BadForwarder,   // a forwarder number outside 1-4, or one reported twice
 };
-inline constexpr int kMalformedKinds = 19;
+inline constexpr int kMalformedKinds = 20;
 
 // "too-short", "bad-version", "wrong-channel", "bad-opcode", "bad-state",
 // "tlv-overrun", "group-state-length", "tlv-length", "bad-ip-version",
 // "group-range", "no-group-state", "hop-limit", "bad-checksum",
 // "address-count", "bad-type", "family-mismatch", "bad-auth-type",
-// "address-length" ("" for None).
+// "address-length", "bad-forwarder" ("" for None).
 const char* MalformedName(Malformed reason);
 
 // What the IP header of a datagram said, for the protocols that are read

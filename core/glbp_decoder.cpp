@@ -16,6 +16,7 @@ constexpr std::size_t kHeaderSize = 12;
 enum TlvType : std::uint8_t { kHello = 1, kForwarder = 2, kAuth = 3 };
 constexpr std::size_t kHelloFixed = 24;      // before the address
 constexpr std::size_t kForwarderLength = 20;
+constexpr std::uint8_t kMaxForwarders = 4;
 constexpr std::size_t kAuthFixed = 4;        // before the text or digest
 
 enum AddressType : std::uint8_t { kIpv4 = 1, kIpv6 = 2 };
@@ -79,6 +80,12 @@ Malformed ReadForwarder(const Reader& r, std::size_t at, std::size_t length,
   if (length < kForwarderLength) return Malformed::TlvLength;
   ForwarderReport f;
   f.number = r.U8(at + 2);
+  // A group has at most four forwarders, each reported once: what the
+  // model holds of a router stays that small whatever a message says.
+  if (f.number < 1 || f.number > kMaxForwarders) return Malformed::BadForwarder;
+  for (const ForwarderReport& before : h.forwarders) {
+    if (before.number == f.number) return Malformed::BadForwarder;
+  }
   f.state = r.U8(at + 3);
   f.priority = r.U8(at + 5);
   f.weight = r.U8(at + 6);

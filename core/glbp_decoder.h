@@ -12,7 +12,8 @@
 //     16 redirect s (u16) 18 forwarder timeout s (u16) 20 reserved (2)
 //     22 address type (1 IPv4, 2 IPv6) 23 address length 24 the virtual
 //     address (none when the length is 0: the router has not learned it)
-//   type 2 a forwarder: 2 number 3 state (4 listen, 32 active; others kept)
+//   type 2 a forwarder: 2 number (1-4, each once in a message) 3 state (4
+//     listen, 32 active; others kept)
 //     4 reserved 5 priority 6 weight 7 reserved (7) 14 virtual MAC (6)
 //   type 3 authentication: 2 type (0 none, 1 text, 2 MD5 string, 3 MD5 key
 //     chain) 3 length of what follows, then the text, the digest, or a key

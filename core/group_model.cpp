@@ -1,7 +1,6 @@
 #include "group_model.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "group_health.h"
 

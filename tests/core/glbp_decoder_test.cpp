@@ -261,6 +261,19 @@ std::vector<RejectCase> RejectCases() {
          f.authData = {0, 0, 7};
        })),
        v4, Malformed::TlvLength},
+      // A group has four forwarders at most, each reported once.
+      {"ForwarderFive", Glbp(With(GlbpRouter(1), [](auto& f) {
+         f.forwarders[3].number = 5;
+       })),
+       v4, Malformed::BadForwarder},
+      {"ForwarderZero", Glbp(With(GlbpRouter(1), [](auto& f) {
+         f.forwarders[0].number = 0;
+       })),
+       v4, Malformed::BadForwarder},
+      {"AForwarderTwice", Glbp(With(GlbpRouter(1), [](auto& f) {
+         f.forwarders[3].number = 1;
+       })),
+       v4, Malformed::BadForwarder},
       {"AuthTypeFour", Glbp(With({}, [](auto& f) { f.authType = 4; })), v4,
        Malformed::BadAuthType},
       {"ASecondHelloTooShort",

@@ -41,7 +41,9 @@ void CheckModel(const GroupModel& m) {
     Check(m.RowOf(g.key) == static_cast<long>(i));
     if (g.hasActive) Check(g.Active() != nullptr);
     if (const Router* s = g.Standby()) Check(s->state == RouterState::Standby);
-    // Forwarders in order, each once, each forwarded by a router heard.
+    // Forwarders in order, each once, four at most, each forwarded by a
+    // router heard.
+    Check(g.forwarders.size() <= 4);
     for (std::size_t f = 0; f < g.forwarders.size(); ++f) {
       if (f > 0) Check(g.forwarders[f - 1].number < g.forwarders[f].number);
       if (g.forwarders[f].hasActive) {
@@ -158,8 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           if (IsGlbp(channel)) {
             Check(h.protocol == Protocol::Glbp && h.version == 1);
             Check(packet.hellos.size() == 1);
-            // Each forwarder a TLV of its own, after the header.
+            // Each forwarder a TLV of its own, after the header; four at
+            // most.
             Check(12 + 20 * h.forwarders.size() <= bytes.size());
+            Check(h.forwarders.size() <= 4);
             Check(h.auth.text.size() + 12 + 4 <= bytes.size());
             continue;
           }

@@ -155,6 +155,8 @@ def from_captures(probe, d):
         "bad-auth-type": header + g.auth_tlv(9, b"") + good[12:],
         "no-group-state": header + g.forwarder_tlv(1, ACTIVE, 167, 100,
                                                    g.vmac(6, 1)),
+        "bad-forwarder": good + g.forwarder_tlv(5, ACTIVE, 167, 100,
+                                                g.vmac(6, 5)),
     }
     frames = [at(i, A, payload) for i, payload in enumerate(bad.values())]
     frames.append(at(20, A, good))
@@ -162,7 +164,7 @@ def from_captures(probe, d):
     # In the order the probe lists its reasons.
     order = ["too-short", "bad-version", "tlv-overrun", "tlv-length",
              "bad-ip-version", "no-group-state", "bad-auth-type",
-             "address-length"]
+             "address-length", "bad-forwarder"]
     check("malformed: each counted by its reason", err.strip(),
           f"standora-probe: warning: {len(bad)} malformed datagrams ignored ("
           + ", ".join(f"{r} 1" for r in order) + ")")

@@ -32,6 +32,7 @@ try:
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+    from selenium.common.exceptions import StaleElementReferenceException
 except ImportError:
     webdriver = None
 
@@ -66,6 +67,19 @@ def until(what, test, seconds=15):
             check(what, ok, True)
             return ok
         time.sleep(0.2)
+
+
+def click(d, css, index=0):
+    """Clicks the `index`th element that `css` selects. The page redraws
+    its tables as the probe's stream says (at least every 5 s), so an
+    element found may be gone by the click: found again then."""
+    for _ in range(10):
+        try:
+            d.find_elements(By.CSS_SELECTOR, css)[index].click()
+            return
+        except (StaleElementReferenceException, IndexError):
+            time.sleep(0.1)
+    check(f"{css} can be clicked", False, True)
 
 
 def rows(d, table):
@@ -152,7 +166,7 @@ def scenario(d, binary, port, probe):
     # Markup as an authentication text: shown as its characters.
     markup = b"<b>x</b>"
     c.hello(8, 90, group=2, auth=markup)
-    d.find_elements(By.CSS_SELECTOR, "#groups tbody tr button")[1].click()
+    click(d, "#groups tbody tr button", 1)
     until("the routers of the chosen group", lambda: [
         r[0] for r in rows(d, "routers")] == ["127.0.0.2", "127.0.0.4"])
     until("markup from a router shows as text", lambda: 'text "<b>x</b>"' in
@@ -199,8 +213,7 @@ def forwarders(d, a, b):
     section = d.find_element(By.ID, "forwarders-section")
     check("no forwarders table for an HSRP group", section.is_displayed(),
           False)
-    d.find_element(By.CSS_SELECTOR, "button[aria-label='Routers of lo GLBP "
-                   "IPv4 group 7']").click()
+    click(d, "button[aria-label='Routers of lo GLBP IPv4 group 7']")
     until("the forwarders of the chosen group", lambda: [
         r[:3] + r[5:] for r in rows(d, "forwarders")] == [
         ["1", "00:07:b4:00:07:01", A, B, "0"],

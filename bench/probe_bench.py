@@ -38,6 +38,20 @@ def instructions(cmd):
         return int(m.group(1))
 
 
+def memory_table(build, what, args):
+    """bench/probe_memory's resident memory after each tenth of 10,000,000
+    messages, as a table."""
+    out = subprocess.run([os.path.join(build, "bench", "probe_memory"),
+                          "10000000", *args], capture_output=True, text=True,
+                         check=True).stdout.split("\n")[1:]
+    print(f"| {what} | resident memory MB | heap in use MB | groups held |")
+    print("|---|---|---|---|")
+    for line in filter(None, out):
+        n, kb, heap_kb, groups = line.split()
+        print(f"| {int(n):,} | {int(kb) / 1024:.1f} | "
+              f"{int(heap_kb) / 1024:.1f} | {int(groups):,} |")
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     probe = os.path.join(build, "probe", "standora-probe")
@@ -89,38 +103,17 @@ def main():
                            ("hellos as JSON", ["--hellos", "--json"])):
             n = instructions([probe, "--read", small, *args])
             print(f"| {name} | {n / 1e5:,.0f} | {(n - base) / 1e5:,.0f} |")
-        base = instructions([loop, adverts])
-        n = instructions([probe, "--read", adverts, "--json"])
-        print(f"| VRRP v3 advertisements, events only (bare loop "
-              f"{base / 1e5:,.0f}) | {n / 1e5:,.0f} | "
-              f"{(n - base) / 1e5:,.0f} |")
-        base = instructions([loop, glbp])
-        n = instructions([probe, "--read", glbp, "--json"])
-        print(f"| GLBP messages (four forwarders), events only (bare loop "
-              f"{base / 1e5:,.0f}) | {n / 1e5:,.0f} | "
-              f"{(n - base) / 1e5:,.0f} |")
-    print()
-    out = subprocess.run([os.path.join(build, "bench", "probe_memory"),
-                          "10000000"], capture_output=True, text=True,
-                         check=True).stdout.split("\n")[1:]
-    print("| hostile datagrams | resident memory MB | heap in use MB "
-          "| groups held |")
-    print("|---|---|---|---|")
-    for line in filter(None, out):
-        n, kb, heap_kb, groups = line.split()
-        print(f"| {int(n):,} | {int(kb) / 1024:.1f} | "
-              f"{int(heap_kb) / 1024:.1f} | {int(groups):,} |")
-    print()
-    out = subprocess.run([os.path.join(build, "bench", "probe_memory"),
-                          "10000000", "glbp"], capture_output=True,
-                         text=True, check=True).stdout.split("\n")[1:]
-    print("| GLBP messages (random groups, four forwarders each) | resident "
-          "memory MB | heap in use MB | groups held |")
-    print("|---|---|---|---|")
-    for line in filter(None, out):
-        n, kb, heap_kb, groups = line.split()
-        print(f"| {int(n):,} | {int(kb) / 1024:.1f} | "
-              f"{int(heap_kb) / 1024:.1f} | {int(groups):,} |")
+        for name, path in (("VRRP v3 advertisements", adverts),
+                           ("GLBP messages (four forwarders)", glbp)):
+            base = instructions([loop, path])
+            n = instructions([probe, "--read", path, "--json"])
+            print(f"| {name}, events only (bare loop {base / 1e5:,.0f}) | "
+                  f"{n / 1e5:,.0f} | {(n - base) / 1e5:,.0f} |")
+    for what, args in (("hostile datagrams", []),
+                       ("GLBP messages (random groups, four forwarders "
+                        "each)", ["glbp"])):
+        print()
+        memory_table(build, what, args)
 
 
 if __name__ == "__main__":

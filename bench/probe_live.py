@@ -12,8 +12,13 @@ time without CAP_NET_RAW (so without them) beside it. Then, as root, a
 flood of protocol-112 junk and of advertisements with TTL 254 to
 224.0.0.18 on lo (sent here, on loopback only, bounded in count): the
 probe's resident memory as it goes and what it rejected, by reason. The
-probe runs a third time with 20 clients reading its event stream.
-Usage: probe_live.py BUILD_DIR."""
+probe runs a third time with 20 clients reading its event stream. Last,
+busy streams: a flood in which every other hello of one router changes the
+group (active and speak in turn, so events and changed groups all the
+time), with no client and with 20 reading the stream: the hellos the probe
+counted, the events it made, the lines each client read and how many were
+told they lagged.
+Usage: probe_live.py BUILD_DIR [--busy-only] (only the busy streams)."""
 import os
 import random
 import signal
@@ -61,6 +66,11 @@ def hellos(text):
                if l.startswith("standora_hellos_total"))
 
 
+def events(text):
+    return sum(float(l.split()[-1]) for l in text.splitlines()
+               if l.startswith("standora_events_total"))
+
+
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -70,24 +80,32 @@ def cpu_seconds(pid):
 NO_RAW = ["setpriv", "--bounding-set", "-net_raw", "--inh-caps", "-net_raw"]
 
 
-def read_stream(stop):
-    """A client of the probe's /events that reads all it is sent."""
+def read_stream(stop, seen=None):
+    """A client of the probe's /events that reads all it is sent; counts
+    into `seen` the lines (`data:`) and the lagged notices it got."""
     s = socket.create_connection(("127.0.0.1", PORT), timeout=5)
     s.sendall(b"GET /events HTTP/1.1\r\nHost: probe\r\n\r\n")
     s.settimeout(0.5)
+    lines = lagged = 0
     while not stop.is_set():
         try:
-            if not s.recv(65536):
+            chunk = s.recv(65536)
+            if not chunk:
                 break
+            # A chunk may split a line's start: counted by whole markers.
+            lines += chunk.count(b"\ndata:")
+            lagged += chunk.count(b"event: lagged")
         except socket.timeout:
             pass
         except OSError:
             break
     s.close()
+    if seen is not None:
+        seen.append((lines, lagged))
 
 
 def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
-                raw=True, streams=0):
+                raw=True, streams=0, flap=False):
     cmd = ([] if raw else NO_RAW) + list(prefix) + [
         os.path.join(build, "probe", "standora-probe"), "-i", "lo",
         "--metrics", f"127.0.0.1:{PORT}"]
@@ -96,17 +114,22 @@ def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
     try:
         wait_until_serving(p, 120)
         stop = threading.Event()
-        readers = [threading.Thread(target=read_stream, args=(stop,))
+        seen = []
+        readers = [threading.Thread(target=read_stream, args=(stop, seen))
                    for _ in range(streams)]
         for t in readers:
             t.start()
         time.sleep(settle)
         cpu0 = cpu_seconds(p.pid)
+        events0 = events(scrape())
         if count:
-            subprocess.run([sender, str(rate), str(count)], check=True,
+            subprocess.run([sender, str(rate), str(count)]
+                           + (["flap"] if flap else []), check=True,
                            capture_output=True)
         time.sleep(settle)
-        got = hellos(scrape())
+        text = scrape()
+        got = hellos(text)
+        made = events(text) - events0
         cpu = cpu_seconds(p.pid) - cpu0
         stop.set()
         for t in readers:
@@ -118,7 +141,7 @@ def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
         except subprocess.TimeoutExpired:
             p.kill()
             p.wait()
-    return {"received": got, "cpu": cpu}
+    return {"received": got, "cpu": cpu, "events": made, "streams": seen}
 
 
 def plain_trial(build, sender, rate, count, prefix=(), idle_ms=300):
@@ -251,9 +274,38 @@ def flood_112(build, each=300000):
     return rows, reasons
 
 
+BUSY_RATES = [5000, 20000, 50000, 100000]
+
+
+def busy_streams(build, sender):
+    """The flapping flood with no client and with 20 reading the stream."""
+    print()
+    print("| flapping flood on lo | clients | hellos counted (median of 3) "
+          "| events made | lines a client read (median) | clients told "
+          "they lagged |")
+    print("|---|---|---|---|---|---|")
+    for rate in BUSY_RATES:
+        count = rate * 2
+        for streams in (0, 20):
+            trials = [probe_trial(build, sender, rate, count,
+                                  streams=streams, flap=True)
+                      for _ in range(TRIALS)]
+            got = statistics.median(t["received"] for t in trials)
+            made = statistics.median(t["events"] for t in trials)
+            read = [n for t in trials for n, _ in t["streams"]]
+            lagged = [sum(1 for _, l in t["streams"] if l) for t in trials]
+            print(f"| {rate:,}/s × {count:,} | {streams} | {int(got):,} of "
+                  f"{count:,} | {int(made):,} | "
+                  f"{int(statistics.median(read)) if read else '-'} | "
+                  f"{max(lagged) if streams else '-'} |")
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     sender = os.path.join(build, "bench", "sender")
+    if "--busy-only" in sys.argv[2:]:
+        busy_streams(build, sender)
+        return
     runs = {"plain": plain_trial, "probe": probe_trial,
             "probe, 20 event streams open": probe_with_streams}
     if os.geteuid() == 0:
@@ -292,6 +344,7 @@ def main():
         per, read = calls[label]
         print(f"| {label} | {f['lossless']:,} | {ratio} | {cpu:.2f} | "
               f"{per:,.0f} ({read} read) |")
+    busy_streams(build, sender)
     if os.geteuid() != 0:
         log("not root: the protocol-112 flood is left out")
         return

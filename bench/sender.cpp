@@ -4,13 +4,17 @@
 // The pace is kept without catch-up bursts: when the sender falls behind
 // (the machine paused it), it goes on at the rate from where it is. It
 // sleeps between sends, leaving the machine's cores to the receivers.
-//   sender RATE COUNT     prints "sent N seconds S late L"
+//   sender RATE COUNT       prints "sent N seconds S late L"
+//   sender RATE COUNT flap  the same, but 127.0.0.1 says active and speak
+//                           in turn: every hello of it changes the group
+//                           (events and a changed group each time)
 #include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,8 +22,9 @@
 #include "loopback_sender.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: sender RATE COUNT\n");
+  const bool flap = argc == 4 && std::string(argv[3]) == "flap";
+  if (argc != 3 && !flap) {
+    std::fprintf(stderr, "usage: sender RATE COUNT [flap]\n");
     return 2;
   }
   const double rate = std::atof(argv[1]);
@@ -34,6 +39,8 @@ int main(int argc, char** argv) {
   const std::vector<std::uint8_t> hello[2] = {
       testing_support::MakeHello(16, 110, 1, "cisco"),
       testing_support::MakeHello(8, 100, 1, "cisco")};
+  const std::vector<std::uint8_t> speak =
+      testing_support::MakeHello(4, 110, 1, "cisco");
   // Each hello has its due time on a steady grid. The sender sleeps until
   // the next is due and sends what is due, so at high rates a few go out
   // together (as many as fall into the system's shortest sleep). When the
@@ -57,7 +64,8 @@ int main(int argc, char** argv) {
       ++late;
       origin += now - due;  // no burst to make up for the pause
     }
-    routers[i % 2].Send(hello[i % 2]);
+    const bool speaks = flap && i % 4 == 2;  // every other hello of router 0
+    routers[i % 2].Send(speaks ? speak : hello[i % 2]);
   }
   const double seconds =
       std::chrono::duration<double>(Clock::now() - start).count();

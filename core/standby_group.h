@@ -137,6 +137,12 @@ struct Router {
     }
     return true;
   }
+  // It reports forwarder `number` and does not forward it: it listens,
+  // ready to take it over.
+  bool ListensFor(std::uint8_t number) const {
+    const HeldForwarder* f = ForwarderReportOf(number);
+    return f != nullptr && !f->report.Active();
+  }
   // Its report of forwarder `number`, or nullptr.
   const HeldForwarder* ForwarderReportOf(std::uint8_t number) const {
     for (const HeldForwarder& f : forwarders) {

@@ -74,7 +74,7 @@ json Forwarders(const standora::StandbyGroup& g) {
     const standora::Router* owner = g.ForwarderOwner(f);
     json listeners = json::array();
     for (const standora::Router& r : g.routers) {
-      if (&r != owner && r.ForwarderReportOf(f.number) != nullptr) {
+      if (r.ListensFor(f.number)) {
         listeners.push_back(ToText(r.id.source));
       }
     }

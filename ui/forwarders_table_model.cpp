@@ -38,7 +38,7 @@ QVariant ForwardersTableModel::data(const QModelIndex& index, int role) const {
     case kListening: {
       QStringList others;
       for (const standora::Router& r : g->routers) {
-        if (&r != owner && r.ForwarderReportOf(f.number) != nullptr) {
+        if (r.ListensFor(f.number)) {
           others << QString::fromStdString(ToText(r.id.source));
         }
       }

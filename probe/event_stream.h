@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,7 +39,9 @@ class EventStream {
   const std::size_t capacity_;
   mutable std::mutex lock_;
   std::condition_variable published_;
-  std::deque<std::string> lines_;
+  // Shared, so that a client copies pointers under the lock and the lines
+  // themselves outside it: publishing never waits for a client's copy.
+  std::deque<std::shared_ptr<const std::string>> lines_;
   std::uint64_t first_ = 0;  // the sequence number of lines_.front()
   bool closed_ = false;
 };

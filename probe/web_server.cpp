@@ -2,7 +2,9 @@
 
 #include <civetweb.h>
 
+#include <chrono>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "web_assets.h"
@@ -163,7 +165,7 @@ int WebServer::ServeStream(mg_connection* c, bool head) {
     out.clear();
     lines.clear();
     const std::uint64_t first = next;
-    switch (stream_.Take(next, lines, 256,
+    switch (stream_.Take(next, lines, kMostLines,
                          std::chrono::milliseconds(kKeepAliveMs))) {
       case EventStream::Wait::Closed:
         return 200;
@@ -180,6 +182,10 @@ int WebServer::ServeStream(mg_connection* c, bool head) {
           out += lines[i];
           out += "\n\n";
         }
+        // A busy stream is sent in batches: a client wakes at most
+        // 1000 / kBatchMs times a second, however many lines come, and
+        // never competes with the receive path line by line.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBatchMs));
         break;
     }
   }

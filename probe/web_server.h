@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -41,6 +42,11 @@ class WebServer {
   // keep-alive every kKeepAliveMs finds them).
   static constexpr int kMaxStreams = 128;
   static constexpr int kKeepAliveMs = 5'000;
+  // A stream's client takes what came at most every kBatchMs, up to
+  // kMostLines at once (the ring holds 4,096: at 100,000 changes a second,
+  // 20 ms of them).
+  static constexpr int kBatchMs = 20;
+  static constexpr std::size_t kMostLines = 4096;
   // Reading a request may take this long (a client that sends its
   // request slowly, or never, gives its thread back).
   static constexpr int kRequestTimeoutMs = 10'000;

@@ -166,6 +166,11 @@ function choose(key) {
 
 function renderGroups() {
   const body = document.querySelector("#groups tbody");
+  // The rows are made anew: the group whose button has the focus gets it
+  // back, so that the keyboard's place survives every update.
+  const focused = body.contains(document.activeElement)
+                      ? document.activeElement.dataset.key
+                      : undefined;
   const list = [...groups.values()].sort(compareGroups);
   const rows = [];
   let troubled = 0;
@@ -185,6 +190,7 @@ function renderGroups() {
     pick.type = "button";
     pick.textContent = String(g.group);
     pick.setAttribute("aria-label", "Routers of " + groupName(g));
+    pick.dataset.key = key;
     if (key === chosen) pick.setAttribute("aria-pressed", "true");
     pick.addEventListener("click", (ev) => {
       ev.stopPropagation();
@@ -208,6 +214,11 @@ function renderGroups() {
     rows.push(tr);
   }
   body.replaceChildren(...rows);
+  if (focused !== undefined) {
+    for (const button of body.querySelectorAll("button")) {
+      if (button.dataset.key === focused) button.focus({ preventScroll: true });
+    }
+  }
   document.getElementById("no-groups").hidden = list.length > 0;
   document.title = troubled === 0
       ? "Standora: no group with a problem"

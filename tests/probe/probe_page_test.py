@@ -277,16 +277,22 @@ def usability(d):
     target = "Routers of lo HSRP v1 IPv4 group 1"
     actions = ActionChains(d)
     reached = False
+    # Read in the page itself: the element may be redrawn meanwhile.
+    focused = ("return [document.activeElement.getAttribute('aria-label'), "
+               "getComputedStyle(document.activeElement).outlineStyle];")
     for _ in range(20):
         actions.send_keys(Keys.TAB).perform()
-        if d.switch_to.active_element.get_attribute("aria-label") == target:
+        if d.execute_script(focused)[0] == target:
             reached = True
             break
     check("Tab reaches the button of group 1", reached, True)
     if reached:
-        check("the focus is drawn", d.execute_script(
-            "return getComputedStyle(document.activeElement).outlineStyle;"),
-            "solid")
+        check("the focus is drawn", d.execute_script(focused)[1], "solid")
+        # The page redraws its tables with every change and every 5 s: the
+        # keyboard keeps its place.
+        d.execute_script("render();")
+        check("the focus survives a redraw", d.execute_script(focused),
+              [target, "solid"])
         actions.send_keys(Keys.ENTER).perform()
         until("Enter shows the routers of group 1", lambda: d.find_element(
             By.ID, "routers-of").text == "Routers of lo HSRP v1 IPv4 group 1:"

@@ -1,6 +1,7 @@
 """The Standby Groups window end to end: scapy puts version 1 (plain, MD5,
-advertise), version 2 over IPv4 and version 2 over IPv6 hellos on a veth
-pair between two network namespaces made here; the real standora runs in
+advertise), version 2 over IPv4 and version 2 over IPv6 hellos, VRRP
+advertisements and GLBP messages on a veth pair between two network
+namespaces made here; the real standora runs in
 the monitor namespace on a real X server (Xvfb) with the accessibility bus,
 is driven through the test probe plugin (Start, Ctrl+G), and its Standby
 Groups window is read back as a screen reader reads it (AT-SPI).
@@ -109,7 +110,8 @@ def wait_for(desktop, what, test, seconds=20):
         if ok or time.monotonic() > deadline:
             check(what, ok, True)
             if not ok:
-                print("  tables:", json.dumps(t)[:2000])
+                print("  tables:", json.dumps(t)[:1000], "...",
+                      json.dumps(t)[-1500:])
             return t
         time.sleep(0.3)
 
@@ -226,6 +228,20 @@ def scenario(segment, desktop, program):
           ["master none → 10.198.0.11",
            "10.198.0.12 master after 10.198.0.11 (preempt), 0 ms without a "
            "master, a new router"])
+
+    # GLBP, unprivileged like HSRP: the gateway and its standby, and a
+    # forwarder that moves.
+    send("glbp")
+    wait_for(desktop, "GLBP group 40: gateway and standby", lambda t: row(
+        t, "1", "40", "GLBP")[VIP:STANDBY + 1] == [
+            "10.198.0.140", "10.198.0.11", "10.198.0.12"])
+    # B lets it go, then A takes it: the gap is the time between the two
+    # messages on the wire.
+    send("glbpmove")
+    wait_for(desktop, "GLBP: forwarder 3 moves to A", lambda t: any(
+        r[1] == "m0 GLBP group 40" and re.fullmatch(
+            r"forwarder 3 10\.198\.0\.12 → 10\.198\.0\.11, gap "
+            r"\d+(\.\d{3})? ms", r[3]) for r in t[EVENTS]))
 
 
 if __name__ == "__main__":

@@ -47,9 +47,14 @@ bool StateOf(std::uint8_t code, RouterState& state) {
   }
 }
 
+// A hello TLV of `length` bytes holds its fields and its address.
+bool HelloFits(const Reader& r, std::size_t at, std::size_t length) {
+  return length >= kHelloFixed && kHelloFixed + r.U8(at + 23) <= length;
+}
+
 Malformed ReadHello(const Reader& r, std::size_t at, std::size_t length,
                     Family family, HelloRecord& h) {
-  if (length < kHelloFixed) return Malformed::TlvLength;
+  if (!HelloFits(r, at, length)) return Malformed::TlvLength;
   if (!StateOf(r.U8(at + 3), h.state)) {
     h.state = RouterState::Initial;
     h.stateCode = r.U8(at + 3);
@@ -61,7 +66,6 @@ Malformed ReadHello(const Reader& r, std::size_t at, std::size_t length,
   h.forwarderTimeoutS = r.U16(at + 18);
   const std::uint8_t type = r.U8(at + 22);
   const std::size_t width = r.U8(at + 23);
-  if (kHelloFixed + width > length) return Malformed::TlvLength;
   h.virtualIp = IpAddress();
   h.virtualIp.family = family;
   if (type != kIpv4 && type != kIpv6) return Malformed::BadIpVersion;
@@ -89,7 +93,7 @@ Malformed ReadForwarder(const Reader& r, std::size_t at, std::size_t length,
   f.state = r.U8(at + 3);
   f.priority = r.U8(at + 5);
   f.weight = r.U8(at + 6);
-  for (std::size_t i = 0; i < f.mac.size(); ++i) f.mac[i] = r.U8(at + 14 + i);
+  f.mac = r.MacAt(at + 14);
   h.forwarders.push_back(f);
   return Malformed::None;
 }
@@ -138,9 +142,7 @@ void DecodeGlbpPacket(const std::uint8_t* bytes, std::size_t length,
   h.version = kVersion;
   h.group = r.U16(2);
   h.hasIdentifier = true;
-  for (std::size_t i = 0; i < h.identifier.size(); ++i) {
-    h.identifier[i] = r.U8(6 + i);
-  }
+  h.identifier = r.MacAt(6);
   const Family family = ChannelFamily(channel);
   h.virtualIp.family = family;
   bool hello = false;
@@ -154,8 +156,7 @@ void DecodeGlbpPacket(const std::uint8_t* bytes, std::size_t length,
       case kHello:
         if (!hello) {
           m = ReadHello(r, at, tlvLength, family, h);
-        } else if (tlvLength < kHelloFixed ||
-                   kHelloFixed + r.U8(at + 23) > tlvLength) {
+        } else if (!HelloFits(r, at, tlvLength)) {
           m = Malformed::TlvLength;  // passed over, but whole
         }
         hello = true;

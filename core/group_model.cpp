@@ -107,9 +107,7 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
       !r->SilentAt(nowUs) && r->MissedBefore(nowUs) == 0) {
     ++r->hellos;
     if (hello.state == RouterState::Active) r->lastActiveUs = nowUs;
-    for (HeldForwarder& f : r->forwarders) {
-      if (f.report.Active()) f.lastActiveUs = nowUs;
-    }
+    r->NoteForwarding(nowUs);
     r->lastHeardUs = nowUs;
     g->lastHeardUs = nowUs;
     return;
@@ -423,9 +421,7 @@ void GroupModel::UpdateForwarders(Router& r,
                                   const std::vector<ForwarderReport>& reports,
                                   std::int64_t nowUs) {
   if (r.SameForwarders(reports)) {
-    for (HeldForwarder& f : r.forwarders) {
-      if (f.report.Active()) f.lastActiveUs = nowUs;
-    }
+    r.NoteForwarding(nowUs);
     return;
   }
   std::vector<HeldForwarder> next;

@@ -136,9 +136,7 @@ Malformed ReadGroupState(const Reader& r, std::size_t at, Family family,
   h.group = r.U16(at + 6);
   if (h.group > kMaxV2Group) return Malformed::GroupRange;
   h.hasIdentifier = true;
-  for (std::size_t i = 0; i < h.identifier.size(); ++i) {
-    h.identifier[i] = r.U8(at + 8 + i);
-  }
+  h.identifier = r.MacAt(at + 8);
   h.priority = r.U32(at + 14);
   h.helloMs = r.U32(at + 18);
   h.holdMs = r.U32(at + 22);

@@ -38,9 +38,6 @@ struct HelloLoss {
   std::uint64_t missed = 0;
 };
 
-// What a group is expected to be, from a baseline of the network: its
-// routers by address and the one that is active (none: no active one), and
-// which router forwards which forwarder.
 // GLBP: the router expected to forward a forwarder (none: no router).
 struct ExpectedForwarder {
   std::uint8_t number = 0;
@@ -48,6 +45,9 @@ struct ExpectedForwarder {
   IpAddress active;
 };
 
+// What a group is expected to be, from a baseline of the network: its
+// routers by address and the one that is active (none: no active one), and
+// which router forwards which forwarder.
 struct Expectation {
   std::vector<IpAddress> routers;
   bool hasActive = false;
@@ -136,6 +136,13 @@ struct Router {
       if (forwarders[i].report != reports[i]) return false;
     }
     return true;
+  }
+  // Heard again reporting what it did: the forwarders it forwards were
+  // reported as active now.
+  void NoteForwarding(std::int64_t nowUs) {
+    for (HeldForwarder& f : forwarders) {
+      if (f.report.Active()) f.lastActiveUs = nowUs;
+    }
   }
   // It reports forwarder `number` and does not forward it: it listens,
   // ready to take it over.

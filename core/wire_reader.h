@@ -31,6 +31,12 @@ class Reader {
            (std::uint32_t{bytes_[at + 2]} << 8) | bytes_[at + 3];
   }
   const std::uint8_t* At(std::size_t at) const { return bytes_ + at; }
+  // Six bytes: a MAC address (an identifier, an owner id, a virtual MAC).
+  Identifier MacAt(std::size_t at) const {
+    Identifier mac;
+    for (std::size_t i = 0; i < mac.size(); ++i) mac[i] = bytes_[at + i];
+    return mac;
+  }
   std::size_t length() const { return length_; }
 
  private:

@@ -186,6 +186,7 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   o += ",\"source\":\"";
   standora::AppendText(o, source);
   o += "\",\"state\":";
+  // RoleText's words, without making a string for the usual state.
   if (h.stateCode != 0) {
     AppendJsonString(
         o, standora::RoleText(h.protocol, h.state, h.opcode, h.stateCode));

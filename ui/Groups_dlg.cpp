@@ -167,7 +167,6 @@ void TfrmGroups::Refresh() {
 void TfrmGroups::Age() {
   groups_->Age();
   routers_->Refresh();
-  forwarders_->Refresh();
   ShowFailover();
 }
 

@@ -159,6 +159,11 @@ function cell(row, text, className) {
   return td;
 }
 
+// The chosen group's latest object, if it is still there.
+function chosenGroup() {
+  return chosen === null ? undefined : groups.get(chosen);
+}
+
 function choose(key) {
   chosen = key;
   render();
@@ -227,7 +232,7 @@ function renderGroups() {
 
 function renderRouters() {
   const body = document.querySelector("#routers tbody");
-  const g = chosen === null ? undefined : groups.get(chosen);
+  const g = chosenGroup();
   const label = document.getElementById("routers-of");
   if (!g) {
     label.textContent = "Select a group above.";
@@ -251,7 +256,7 @@ function renderRouters() {
 
 function renderForwarders() {
   const body = document.querySelector("#forwarders tbody");
-  const g = chosen === null ? undefined : groups.get(chosen);
+  const g = chosenGroup();
   const list = g && Array.isArray(g.forwarders) ? g.forwarders : [];
   document.getElementById("forwarders-section").hidden = list.length === 0;
   const rows = [];

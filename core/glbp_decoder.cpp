@@ -60,6 +60,10 @@ Malformed ReadHello(const Reader& r, std::size_t at, std::size_t length,
     h.stateCode = r.U8(at + 3);
   }
   h.priority = r.U8(at + 5);
+  // An active gateway that sends priority 0 gives its role up.
+  if (h.state == RouterState::Active && h.priority == 0) {
+    h.opcode = OpCode::Resign;
+  }
   h.helloMs = r.U32(at + 8);
   h.holdMs = r.U32(at + 12);
   h.redirectS = r.U16(at + 16);
@@ -173,7 +177,12 @@ void DecodeGlbpPacket(const std::uint8_t* bytes, std::size_t length,
     if (m != Malformed::None) return Reject(out, m);
     at += tlvLength;
   }
-  if (!hello) return Reject(out, Malformed::NoGroupState);
+  // Forwarders without a hello: a router's report on them alone (sent at
+  // once when it takes one over). Neither: nothing to follow.
+  if (!hello && h.forwarders.empty()) {
+    return Reject(out, Malformed::NoGroupState);
+  }
+  h.forwardersOnly = !hello;
   out.kind = DecodedPacket::Kind::Hellos;
   out.hellos.resize(used);
 }

@@ -103,7 +103,8 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
   // that have lasted) is the tick's. A coup or a resign always counts.
   const RouterId id{source, hello.hasIdentifier, hello.identifier};
   if (Router* r = g->Find(id);
-      r != nullptr && hello.opcode == OpCode::Hello && r->Repeats(hello) &&
+      r != nullptr && hello.opcode == OpCode::Hello &&
+      !hello.forwardersOnly && r->Repeats(hello) &&
       !r->SilentAt(nowUs) && r->MissedBefore(nowUs) == 0) {
     ++r->hellos;
     if (hello.state == RouterState::Active) r->lastActiveUs = nowUs;
@@ -113,12 +114,14 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
     return;
   }
   ExpireRouters(*g, nowUs);
-  const Router* heard = UpdateRouter(*g, id, hello, nowUs);
+  const Router* heard = hello.forwardersOnly
+                            ? UpdateForwarderReports(*g, id, hello, nowUs)
+                            : UpdateRouter(*g, id, hello, nowUs);
   FollowActive(*g, heard, nowUs);
   // Only GLBP's routers report forwarders; a group whose routers never did
   // has none to follow.
   if (!g->forwarders.empty() || !hello.forwarders.empty()) {
-    FollowForwarders(*g, nowUs);
+    FollowForwarders(*g, nowUs, hello.forwardersOnly ? heard : nullptr);
   }
   FollowVirtualIp(*g, nowUs);
   g->lastHeardUs = nowUs;
@@ -130,6 +133,10 @@ namespace {
 
 // How long VRRP and CARP remember a router gone silent.
 constexpr std::int64_t kRememberedUs = 10 * 60 * 1'000'000LL;
+
+// GLBP's default hello and hold times.
+constexpr std::uint32_t kGlbpDefaultHelloMs = 3'000;
+constexpr std::uint32_t kGlbpDefaultHoldMs = 10'000;
 
 // Keeps what the active router `r` said before it stopped, was dropped or
 // was taken over from, for the change that follows: when it was last
@@ -224,8 +231,9 @@ void GroupModel::ExpireRouters(StandbyGroup& g, std::int64_t nowUs) {
   }
 }
 
-Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
-                                 const HelloRecord& hello, std::int64_t nowUs) {
+Router* GroupModel::FindOrAddRouter(StandbyGroup& g, const RouterId& id,
+                                    std::int64_t nowUs, bool& added) {
+  added = false;
   Router* r = g.Find(id);
   if (r == nullptr) {
     const bool allFull = routerCount_ >= limits_.maxAllRouters;
@@ -253,6 +261,17 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
     ++routerCount_;
     r->id = id;
     r->appearedUs = nowUs;
+    added = true;
+  }
+  return r;
+}
+
+Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
+                                 const HelloRecord& hello, std::int64_t nowUs) {
+  bool added = false;
+  Router* r = FindOrAddRouter(g, id, nowUs, added);
+  if (r == nullptr) return nullptr;
+  if (added) {
     Event& e = AddEvent(EventKind::RouterAppeared, g.key, nowUs);
     e.hasSource = true;
     e.source = id.source;
@@ -288,9 +307,24 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
     r->lastActiveUs = nowUs;
   } else if (claimed) {
     r->stoppedUs = nowUs;
+  } else if (hello.opcode == OpCode::Resign &&
+             hello.state == RouterState::Active && !g.hasActive &&
+             !g.noneDue) {
+    // A resign from the active router of a group whose active router was
+    // not known yet (the first message heard of it): it was active until
+    // now, and the router that takes over does so from it.
+    r->lastActiveUs = nowUs;
+    r->stoppedUs = nowUs;
+    r->holdMs = hello.holdMs;
+    r->helloMs = hello.helloMs;
+    NoteFormerActive(g, *r, nowUs);
+    g.hadAnyActive = true;
+    g.lastActiveId = id;
+    g.noneDue = true;
   }
   if (hello.opcode == OpCode::Coup) r->lastCoupUs = nowUs;
   ++r->hellos;
+  r->sentHello = true;
   r->state = hello.state;
   r->lastOpcode = hello.opcode;
   r->priority = hello.priority;
@@ -310,6 +344,56 @@ Router* GroupModel::UpdateRouter(StandbyGroup& g, const RouterId& id,
   if (!hello.forwarders.empty() || !r->forwarders.empty()) {
     UpdateForwarders(*r, hello.forwarders, nowUs);
   }
+  r->lastHeardUs = nowUs;
+  return r;
+}
+
+Router* GroupModel::UpdateForwarderReports(StandbyGroup& g,
+                                           const RouterId& id,
+                                           const HelloRecord& hello,
+                                           std::int64_t nowUs) {
+  bool added = false;
+  Router* r = FindOrAddRouter(g, id, nowUs, added);
+  if (r == nullptr) return nullptr;
+  if (added) {
+    // Not heard in a hello yet: no state, priority or address of its own
+    // until it is. It is held as long as the group's routers ask (GLBP's
+    // default 3 s and 10 s when none is heard).
+    std::uint32_t helloMs = kGlbpDefaultHelloMs;
+    std::uint32_t holdMs = kGlbpDefaultHoldMs;
+    for (const Router& o : g.routers) {
+      if (&o == r || o.holdMs == 0) continue;
+      helloMs = o.helloMs;
+      holdMs = o.holdMs;
+    }
+    r->helloMs = helloMs;
+    r->holdMs = holdMs;
+    r->virtualIp.family = hello.virtualIp.family;
+    Event& e = AddEvent(EventKind::RouterAppeared, g.key, nowUs);
+    e.hasSource = true;
+    e.source = id.source;
+    e.to = RoleText(g.key.protocol, r->state, r->lastOpcode, r->stateCode);
+  }
+  // The forwarders it names are reported anew; the others as before.
+  std::vector<ForwarderReport> reports;
+  reports.reserve(r->forwarders.size() + hello.forwarders.size());
+  for (const HeldForwarder& held : r->forwarders) {
+    reports.push_back(held.report);
+  }
+  for (const ForwarderReport& report : hello.forwarders) {
+    const auto same = std::find_if(
+        reports.begin(), reports.end(), [&](const ForwarderReport& o) {
+          return o.number == report.number;
+        });
+    if (same != reports.end()) {
+      *same = report;
+    } else {
+      reports.push_back(report);
+    }
+  }
+  UpdateForwarders(*r, reports, nowUs);
+  ++r->hellos;
+  r->auth = hello.auth;
   r->lastHeardUs = nowUs;
   return r;
 }
@@ -335,7 +419,21 @@ void GroupModel::FollowActive(StandbyGroup& g, const Router* heard,
         current->ClaimsActive() &&
         heard->OutranksAsMaster(*current, g.key.protocol)) {
       NoteFormerActive(g, *current, nowUs);
+      const RouterId deposed = current->id;
       ChangeActive(g, *heard, nowUs, How::Preempt);
+      // The master outranked becomes a backup at once, and falls silent by
+      // design: no split brain unless it keeps advertising.
+      if (Router* old = g.Find(deposed)) {
+        Event& e = AddEvent(EventKind::StateChanged, g.key, nowUs);
+        e.hasSource = true;
+        e.source = old->id.source;
+        e.from = RoleText(g.key.protocol, old->state, old->lastOpcode,
+                          old->stateCode);
+        old->state = RouterState::Standby;
+        old->stoppedUs = nowUs;
+        e.to = RoleText(g.key.protocol, old->state, old->lastOpcode,
+                        old->stateCode);
+      }
       return;
     }
     if (current != nullptr && current->ClaimsActive() &&
@@ -449,7 +547,8 @@ void GroupModel::UpdateForwarders(Router& r,
   r.forwarders = std::move(next);
 }
 
-void GroupModel::FollowForwarders(StandbyGroup& g, std::int64_t nowUs) {
+void GroupModel::FollowForwarders(StandbyGroup& g, std::int64_t nowUs,
+                                  const Router* announcer) {
   // In place: the steady state (every forwarder kept by its router)
   // allocates nothing.
   auto reported = [&g](std::uint8_t number) {
@@ -458,11 +557,17 @@ void GroupModel::FollowForwarders(StandbyGroup& g, std::int64_t nowUs) {
                          return r.ForwarderReportOf(number) != nullptr;
                        });
   };
-  // A forwarder no router reports any more is forgotten.
+  // A forwarder no router reports any more is forgotten, but for one that
+  // had a router (which went silent, resigned or stopped reporting it): it
+  // is kept for ten minutes after it lost that router, so that a router
+  // taking it over later is told as a move from that one.
+  auto forgotten = [&](const Forwarder& f) {
+    if (reported(f.number)) return false;
+    return !f.hadActive || (f.missingSinceUs >= 0 &&
+                            nowUs - f.missingSinceUs > kRememberedUs);
+  };
   g.forwarders.erase(std::remove_if(g.forwarders.begin(), g.forwarders.end(),
-                                    [&](const Forwarder& f) {
-                                      return !reported(f.number);
-                                    }),
+                                    forgotten),
                      g.forwarders.end());
   // One newly reported is added in its place, without a router yet.
   for (const Router& r : g.routers) {
@@ -478,28 +583,38 @@ void GroupModel::FollowForwarders(StandbyGroup& g, std::int64_t nowUs) {
       g.forwarders.insert(at, f);
     }
   }
-  for (Forwarder& f : g.forwarders) FollowForwarder(g, f, nowUs);
+  for (Forwarder& f : g.forwarders) FollowForwarder(g, f, nowUs, announcer);
 }
 
 void GroupModel::FollowForwarder(StandbyGroup& g, Forwarder& f,
-                                 std::int64_t nowUs) {
-  // Its router keeps it while it reports it as active and is heard.
+                                 std::int64_t nowUs,
+                                 const Router* announcer) {
+  // A router that announces it as active in a message of forwarders alone
+  // has just taken it over: it takes it at once, whoever had it.
+  const HeldForwarder* announced =
+      announcer != nullptr ? announcer->ForwarderReportOf(f.number) : nullptr;
+  if (announced != nullptr && !announced->report.Active()) announced = nullptr;
+  // Else its router keeps it while it reports it as active and is heard.
   const Router* owner = g.ForwarderOwner(f);
   const HeldForwarder* held =
       owner != nullptr ? owner->ForwarderReportOf(f.number) : nullptr;
+  // Its router still forwards it: a takeover now leaves no gap.
+  const bool forwarded = held != nullptr && held->report.Active() &&
+                         !owner->SilentAt(nowUs);
   if (held != nullptr) {
     f.lastActiveUs = std::max(f.lastActiveUs, held->lastActiveUs);
     f.stoppedUs = held->report.Active() ? -1 : held->stoppedUs;
-    if (held->report.Active() && !owner->SilentAt(nowUs)) return;
+    if (forwarded && (announced == nullptr || owner == announcer)) return;
   }
   if (f.hasActive) {
     f.hasActive = false;
     f.missingSinceUs = nowUs;
   }
   // The router heard last that reports it as active takes it.
-  const Router* next = nullptr;
-  const HeldForwarder* nextHeld = nullptr;
+  const Router* next = announced != nullptr ? announcer : nullptr;
+  const HeldForwarder* nextHeld = announced;
   for (const Router& r : g.routers) {
+    if (announced != nullptr) break;
     const HeldForwarder* h = r.ForwarderReportOf(f.number);
     if (h == nullptr || !h->report.Active() || r.SilentAt(nowUs)) continue;
     if (next == nullptr || r.lastHeardUs > next->lastHeardUs) {
@@ -520,7 +635,8 @@ void GroupModel::FollowForwarder(StandbyGroup& g, Forwarder& f,
     // report of it as active; none when they overlap.
     const std::int64_t from = f.stoppedUs >= 0 ? f.stoppedUs : f.lastActiveUs;
     e.hasGap = from >= 0;
-    const std::int64_t gapUs = nextHeld->activeSinceUs - from;
+    const std::int64_t gapUs =
+        forwarded ? 0 : nextHeld->activeSinceUs - from;
     e.gapMs = gapUs > 0 ? static_cast<double>(gapUs) / kUsPerMs : 0;
     ++f.moves;
   }
@@ -634,7 +750,7 @@ void GroupModel::Tick(std::int64_t nowUs) {
     const std::uint64_t was = nextSequence_;
     ExpireRouters(g, nowUs);
     FollowActive(g, nullptr, nowUs);
-    if (!g.forwarders.empty()) FollowForwarders(g, nowUs);
+    if (!g.forwarders.empty()) FollowForwarders(g, nowUs, nullptr);
     FollowVirtualIp(g, nowUs);
     Assess(g, nowUs);
     // What time alone changes comes with an event.

@@ -140,6 +140,16 @@ class GroupModel {
   // to give up (counted as dropped).
   Router* UpdateRouter(StandbyGroup& g, const RouterId& id,
                        const HelloRecord& hello, std::int64_t nowUs);
+  // The router `id`, added if new (`added`) within the bound: the stalest
+  // of the group gives its place up when the group or the model is full.
+  // nullptr when there is no room and no router of this group to drop.
+  Router* FindOrAddRouter(StandbyGroup& g, const RouterId& id,
+                          std::int64_t nowUs, bool& added);
+  // GLBP: a message of forwarders alone from `id` (see HelloRecord): the
+  // forwarders it names are its reports now, its others as they were, and
+  // its gateway's state is left as its last hello said.
+  Router* UpdateForwarderReports(StandbyGroup& g, const RouterId& id,
+                                 const HelloRecord& hello, std::int64_t nowUs);
   // Follows the active router after a change; `heard` is the router whose
   // message was just heard, if any.
   void FollowActive(StandbyGroup& g, const Router* heard, std::int64_t nowUs);
@@ -156,11 +166,15 @@ class GroupModel {
                                const std::vector<ForwarderReport>& reports,
                                std::int64_t nowUs);
   // Follows each forwarder's router (see Forwarder); a forwarder no router
-  // reports any more is forgotten. Called for a group that has forwarders
-  // or whose router just reported some.
-  void FollowForwarders(StandbyGroup& g, std::int64_t nowUs);
+  // reports any more is forgotten (one that had a router, ten minutes
+  // after it lost it). Called for a group that has forwarders or whose router just
+  // reported some; `announcer`, the router whose message of forwarders
+  // alone was just heard, takes those it reports as active at once.
+  void FollowForwarders(StandbyGroup& g, std::int64_t nowUs,
+                        const Router* announcer);
   // One forwarder's router: kept, lost, or taken by another (a move).
-  void FollowForwarder(StandbyGroup& g, Forwarder& f, std::int64_t nowUs);
+  void FollowForwarder(StandbyGroup& g, Forwarder& f, std::int64_t nowUs,
+                       const Router* announcer);
   void FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs);
   void Assess(StandbyGroup& g, std::int64_t nowUs);
   Event& AddEvent(EventKind kind, const GroupKey& key, std::int64_t nowUs);

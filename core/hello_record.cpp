@@ -47,9 +47,13 @@ const char* AuthKindName(AuthKind kind) {
 }
 
 const char* RoleName(Protocol protocol, RouterState state, OpCode opcode) {
-  if (!OnlyMasterSpeaks(protocol) || state != RouterState::Active) {
-    return StateName(state);
+  if (protocol == Protocol::Glbp && state == RouterState::Active &&
+      opcode == OpCode::Resign) {
+    return "resigned";
   }
+  if (!OnlyMasterSpeaks(protocol)) return StateName(state);
+  if (state == RouterState::Standby) return "backup";
+  if (state != RouterState::Active) return StateName(state);
   return opcode == OpCode::Resign ? "resigned" : "master";
 }
 

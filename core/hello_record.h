@@ -117,6 +117,10 @@ struct HelloRecord {
   std::uint16_t redirectS = 0;
   std::uint16_t forwarderTimeoutS = 0;
   std::vector<ForwarderReport> forwarders;
+  // GLBP: a message with forwarders and no hello, as a router sends when it
+  // takes a forwarder over: it reports on those forwarders alone, and the
+  // gateway's fields (state, priority, timers, address) were not sent.
+  bool forwardersOnly = false;
 };
 
 // Lower-case names: "initial", "learn", "listen", "speak", "standby",
@@ -128,8 +132,10 @@ const char* AuthKindName(AuthKind kind);
 // "hsrp", "vrrp", "carp", "glbp".
 const char* ProtocolName(Protocol protocol);
 // A router's state in its protocol's words: HSRP's states as StateName
-// has them; VRRP and CARP say "master" for one that advertises and
-// "resigned" after its advertisement of priority 0.
+// has them; VRRP and CARP say "master" for one that advertises, "backup"
+// for one a master of higher rank took over from, and "resigned" after its
+// advertisement of priority 0; GLBP says "resigned" for a gateway that
+// gave its role up with priority 0.
 const char* RoleName(Protocol protocol, RouterState state, OpCode opcode);
 // RoleName, or for a GLBP state code that names no state (`stateCode` not
 // 0) that code: "code 2".

@@ -44,6 +44,9 @@ const Router* StandbyGroup::Active() const {
 }
 
 const Router* StandbyGroup::Standby() const {
+  // VRRP's and CARP's backups are silent: which one is next is not heard
+  // (a master taken over from is a backup, not the next in line).
+  if (OnlyMasterSpeaks(key.protocol)) return nullptr;
   const Router* best = nullptr;
   for (const Router& r : routers) {
     if (r.state != RouterState::Standby) continue;

@@ -93,6 +93,10 @@ struct Router {
   std::uint16_t redirectS = 0;
   std::uint16_t forwarderTimeoutS = 0;
   std::vector<HeldForwarder> forwarders;
+  // It has sent a hello. A GLBP router first heard in a message of
+  // forwarders alone has not: its state, priority and address are not
+  // known yet, and it is held as long as the group's other routers are.
+  bool sentHello = false;
   std::int64_t lastHeardUs = 0;
   std::int64_t appearedUs = 0;  // first heard (again, after silence)
   // Its first message in state active since it last was in another state,
@@ -342,6 +346,7 @@ struct StandbyGroup {
   Router* Find(const RouterId& id);
   const Router* Active() const;
   // The router in standby state; with several, the highest priority.
+  // None for VRRP and CARP, whose backups are not heard.
   const Router* Standby() const;
 };
 

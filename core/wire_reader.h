@@ -96,6 +96,7 @@ inline HelloRecord& NextHello(DecodedPacket& out, std::size_t& used) {
   h.redirectS = 0;
   h.forwarderTimeoutS = 0;
   h.forwarders.clear();
+  h.forwardersOnly = false;
   return h;
 }
 

@@ -224,15 +224,18 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
           Add(state, std::move(ls), r.state == st ? 1 : 0);
         }
       } else {
-        // Heard, a VRRP or CARP router is the master or has resigned.
-        const bool resigned = r.lastOpcode == standora::OpCode::Resign;
-        for (const bool is : {false, true}) {
+        // Heard, a VRRP or CARP router is the master, a backup since a
+        // master of higher rank took over from it, or has resigned.
+        const std::string role = standora::RoleName(
+            g.key.protocol, r.state, r.lastOpcode);
+        for (const char* name : {"master", "backup", "resigned"}) {
           auto ls = l;
-          ls.push_back({"state", is ? "resigned" : "master"});
-          Add(state, std::move(ls), resigned == is ? 1 : 0);
+          ls.push_back({"state", name});
+          Add(state, std::move(ls), role == name ? 1 : 0);
         }
       }
-      Add(priority, l, r.priority);
+      // A GLBP router heard only in forwarder reports sent no priority.
+      if (r.sentHello) Add(priority, l, r.priority);
       Add(missed, l, static_cast<double>(r.hellosMissed));
       Add(heard, l, static_cast<double>(epochOf_(r.lastHeardUs)) / 1000.0);
     }

@@ -107,6 +107,15 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   const bool carp = h.protocol == standora::Protocol::Carp;
   const bool glbp = h.protocol == standora::Protocol::Glbp;
   const bool holdSent = !standora::OnlyMasterSpeaks(h.protocol);
+  // GLBP's message of forwarders alone sent no gateway fields: null.
+  const bool gateway = !h.forwardersOnly;
+  auto number = [&](std::string& out, std::uint32_t n) {
+    if (gateway) {
+      AppendNumber(out, n);
+    } else {
+      out += "null";
+    }
+  };
   std::string& o = line_;
   o.clear();
   o += "{\"auth\":{";
@@ -130,7 +139,7 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   AppendJsonString(o, standora::FamilyName(h.virtualIp.family));
   if (glbp) {
     o += ",\"forwarder_timeout_s\":";
-    AppendNumber(o, h.forwarderTimeoutS);
+    number(o, h.forwarderTimeoutS);
     o += ",\"forwarders\":[";
     for (std::size_t i = 0; i < h.forwarders.size(); ++i) {
       const standora::ForwarderReport& f = h.forwarders[i];
@@ -152,10 +161,10 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   AppendNumber(o, h.group);
   if (holdSent) {
     o += ",\"hello_ms\":";
-    AppendNumber(o, h.helloMs);
+    number(o, h.helloMs);
   }
   o += ",\"hold_ms\":";
-  AppendNumber(o, h.holdMs);
+  number(o, h.holdMs);
   if (h.hasIdentifier) {
     o += ",\"identifier\":\"";
     standora::AppendIdentifierText(o, h.identifier);
@@ -170,14 +179,18 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
     AppendIntervalMs(o, h);
   }
   o += ",\"opcode\":";
-  AppendJsonString(o, standora::OpCodeName(h.opcode));
+  if (gateway) {
+    AppendJsonString(o, standora::OpCodeName(h.opcode));
+  } else {
+    o += "null";
+  }
   o += ",\"priority\":";
-  AppendNumber(o, h.priority);
+  number(o, h.priority);
   o += ",\"protocol\":";
   AppendJsonString(o, standora::ProtocolName(h.protocol));
   if (glbp) {
     o += ",\"redirect_s\":";
-    AppendNumber(o, h.redirectS);
+    number(o, h.redirectS);
   }
   if (carp) {
     o += ",\"skew\":";
@@ -187,7 +200,9 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   standora::AppendText(o, source);
   o += "\",\"state\":";
   // RoleText's words, without making a string for the usual state.
-  if (h.stateCode != 0) {
+  if (!gateway) {
+    o += "null";
+  } else if (h.stateCode != 0) {
     AppendJsonString(
         o, standora::RoleText(h.protocol, h.state, h.opcode, h.stateCode));
   } else {
@@ -197,7 +212,7 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
   AppendRfc3339Utc(o, epochMs);
   o += "\",\"type\":\"hello\",\"version\":";
   AppendNumber(o, h.version);
-  if (carp) {
+  if (carp || !gateway) {
     o += ",\"virtual_ip\":null";  // CARP names no address
   } else {
     o += ",\"virtual_ip\":\"";
@@ -289,7 +304,8 @@ void JsonLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
     routers.push_back({{"source", ToText(r.id.source)},
                        {"state", standora::RoleText(g.key.protocol, r.state,
                                                     r.lastOpcode, r.stateCode)},
-                       {"priority", r.priority},
+                       {"priority", r.sentHello ? json(r.priority)
+                                                : json(nullptr)},
                        {"auth", AuthObject(r.auth)},
                        {"hellos", r.hellos},
                        {"hellos_missed", r.hellosMissed}});

@@ -106,18 +106,26 @@ void TextLines::Hello(std::int64_t epochMs, std::string_view interface,
     out_ << " auth " << AuthWords(h.auth) << '\n';
     return;
   }
-  out_ << standora::OpCodeName(h.opcode) << " from " << ToText(source);
+  out_ << (h.forwardersOnly ? "forwarders" : standora::OpCodeName(h.opcode))
+       << " from " << ToText(source);
   if (h.hasIdentifier) {
     out_ << " (" << standora::IdentifierText(h.identifier) << ')';
   }
-  out_ << ' '
-       << standora::RoleText(h.protocol, h.state, h.opcode, h.stateCode)
-       << " priority " << h.priority << " hello " << h.helloMs << " ms hold "
-       << h.holdMs << " ms vip " << ToText(h.virtualIp) << " auth "
-       << AuthWords(h.auth);
+  if (h.forwardersOnly) {
+    // GLBP's message of forwarders alone: no gateway fields were sent.
+    out_ << " auth " << AuthWords(h.auth) << " forwarders";
+  } else {
+    out_ << ' '
+         << standora::RoleText(h.protocol, h.state, h.opcode, h.stateCode)
+         << " priority " << h.priority << " hello " << h.helloMs
+         << " ms hold " << h.holdMs << " ms vip " << ToText(h.virtualIp)
+         << " auth " << AuthWords(h.auth);
+  }
   if (h.protocol == standora::Protocol::Glbp) {
-    out_ << " redirect " << h.redirectS << " s timeout "
-         << h.forwarderTimeoutS << " s forwarders";
+    if (!h.forwardersOnly) {
+      out_ << " redirect " << h.redirectS << " s timeout "
+           << h.forwarderTimeoutS << " s forwarders";
+    }
     if (h.forwarders.empty()) out_ << " none";
     for (std::size_t i = 0; i < h.forwarders.size(); ++i) {
       const standora::ForwarderReport& f = h.forwarders[i];
@@ -202,7 +210,7 @@ void TextLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
     out_ << (i == 0 ? " " : ", ") << ToText(r.id.source) << " ("
          << standora::RoleText(g.key.protocol, r.state, r.lastOpcode,
                                r.stateCode)
-         << ' ' << r.priority << ", "
+         << ' ' << (r.sentHello ? std::to_string(r.priority) : "-") << ", "
          << r.hellos << " hellos, " << r.hellosMissed << " missed)";
   }
   if (g.key.protocol == standora::Protocol::Glbp) {

@@ -31,6 +31,8 @@ QVariant RoutersTableModel::data(const QModelIndex& index, int role) const {
       return QString::fromStdString(standora::RoleText(
           g->key.protocol, r.state, r.lastOpcode, r.stateCode));
     case kPriority:
+      // A GLBP router heard only in forwarder reports sent none yet.
+      if (!r.sentHello) return QString();
       // CARP has none: its demotion, then its skew, rank its routers.
       if (g->key.protocol == standora::Protocol::Carp) {
         return QStringLiteral("demotion %1, skew %2")
@@ -39,9 +41,9 @@ QVariant RoutersTableModel::data(const QModelIndex& index, int role) const {
       }
       return QString::number(r.priority);
     case kHello:
-      return DurationText(r.helloMs);
+      return r.sentHello ? DurationText(r.helloMs) : QString();
     case kHold:
-      return DurationText(r.holdMs);
+      return r.sentHello ? DurationText(r.holdMs) : QString();
     case kAuth:
       return AuthText(r.auth);
     case kLastHeard:

@@ -245,7 +245,7 @@ function renderRouters() {
     const tr = document.createElement("tr");
     cell(tr, r.source);
     cell(tr, r.state);
-    cell(tr, String(r.priority));
+    cell(tr, r.priority === null ? "" : String(r.priority));
     cell(tr, authText(r.auth));
     cell(tr, String(r.hellos));
     cell(tr, String(r.hellos_missed));

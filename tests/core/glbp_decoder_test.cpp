@@ -24,13 +24,18 @@ std::string Fields(const HelloRecord& h) {
   std::string s = std::string(ProtocolName(h.protocol)) + " v" +
                   std::to_string(h.version) + " group " +
                   std::to_string(h.group) + " id " +
-                  IdentifierText(h.identifier) + " " +
-                  RoleText(h.protocol, h.state, h.opcode, h.stateCode) +
-                  " priority " + std::to_string(h.priority) + " " +
-                  std::to_string(h.helloMs) + "/" + std::to_string(h.holdMs) +
-                  " ms redirect " + std::to_string(h.redirectS) +
-                  " timeout " + std::to_string(h.forwarderTimeoutS) + " " +
-                  ToText(h.virtualIp) + " auth " + AuthKindName(h.auth.kind);
+                  IdentifierText(h.identifier) + " ";
+  if (h.forwardersOnly) {
+    s += std::string("forwarders only (") + FamilyName(h.virtualIp.family) +
+         ")";
+  } else {
+    s += RoleText(h.protocol, h.state, h.opcode, h.stateCode) + " priority " +
+         std::to_string(h.priority) + " " + std::to_string(h.helloMs) + "/" +
+         std::to_string(h.holdMs) + " ms redirect " +
+         std::to_string(h.redirectS) + " timeout " +
+         std::to_string(h.forwarderTimeoutS) + " " + ToText(h.virtualIp);
+  }
+  s += std::string(" auth ") + AuthKindName(h.auth.kind);
   if (h.auth.kind == AuthKind::Text) s += " \"" + h.auth.text + "\"";
   if (h.auth.kind == AuthKind::Md5) s += " key " + std::to_string(h.auth.keyId);
   for (const ForwarderReport& f : h.forwarders) {
@@ -138,6 +143,35 @@ std::vector<FormCase> FormCases() {
        v4,
        "glbp v1 group 1 id 52:54:00:00:00:01 active priority 100 "
        "3000/10000 ms redirect 600 timeout 14400 10.0.0.1 auth none"},
+      // A gateway that gives its role up sends priority 0; a router in
+      // another state with priority 0 gives nothing up.
+      {"ActiveWithPriorityZeroResigns", Glbp(With({}, [](auto& f) {
+         f.priority = 0;
+       })),
+       v4,
+       "glbp v1 group 1 id 52:54:00:00:00:01 resigned priority 0 "
+       "3000/10000 ms redirect 600 timeout 14400 10.0.0.1 auth none"},
+      {"StandbyWithPriorityZero", Glbp(With({}, [](auto& f) {
+         f.state = 16;
+         f.priority = 0;
+       })),
+       v4,
+       "glbp v1 group 1 id 52:54:00:00:00:01 standby priority 0 "
+       "3000/10000 ms redirect 600 timeout 14400 10.0.0.1 auth none"},
+      // What a router sends the moment it takes a forwarder over: its
+      // authentication and the forwarder, no hello.
+      {"ForwardersAlone", Glbp(With({}, [](auto& f) {
+         f.hello = false;
+         f.authType = 1;
+         f.authData = {'s', '3', 'c', 'r', 'e', 't', 0, 0};
+         GlbpForwarderFields fw;
+         fw.number = 2;
+         fw.mac[5] = 2;
+         f.forwarders = {fw};
+       })),
+       v6,
+       "glbp v1 group 1 id 52:54:00:00:00:01 forwarders only (ipv6) auth "
+       "text \"s3cret\" | 2 active 00:07:b4:00:01:02 p167 w100"},
       // The hello after the forwarders, and a hello TLV with room to spare.
       {"HelloLastAndLonger", [] {
          GlbpFields f = GlbpRouter(1);
@@ -199,6 +233,11 @@ std::vector<RejectCase> RejectCases() {
       {"OnHsrpsChannel", Glbp({}), Channel::V2Ipv4, Malformed::WrongChannel},
       {"NoHello", Glbp(With({}, [](auto& f) { f.hello = false; })), v4,
        Malformed::NoGroupState},
+      {"AuthenticationAlone", Glbp(With({}, [](auto& f) {
+         f.hello = false;
+         f.authType = 0;
+       })),
+       v4, Malformed::NoGroupState},
       // A length that counts less than its own two bytes would never end.
       {"TlvLengthZero", Glbp(With({}, [](auto& f) { f.trailer = {9, 0}; })),
        v4, Malformed::TlvLength},

@@ -3,6 +3,7 @@
 // and the forwarders' problems raised and cleared.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -253,6 +254,194 @@ TEST_F(GlbpModel, ABaselineNamesTheForwardersRouters) {
   EXPECT_EQ(NewEvents(),
             (Lines{"problem-cleared unexpected-active",
                    "forwarder-moved 4 10.0.0.2->10.0.0.3 gap 0 ms"}));
+}
+
+// Sequences as real routers sent them, hello time 10 s: a message of
+// forwarders alone is a router's report on them (a takeover, sent at once),
+// a silent router's forwarder taken over is a move from it, and a gateway's
+// priority 0 gives its role up. Every change of the gateway and every
+// forwarder's move, at its time into the capture, and never two-active.
+struct WireMessage {
+  std::int64_t atMs;
+  std::uint8_t from;  // the router: 10.0.0.N or fe80::N
+  bool hello;         // else forwarders alone
+  RouterState state;
+  std::uint32_t priority;
+  std::vector<std::pair<std::uint8_t, bool>> forwarders;  // number, active
+};
+
+struct WireCase {
+  const char* name;
+  Family family;
+  std::vector<WireMessage> messages;
+  Lines changes;  // "50.355 forwarder-moved 2 10.0.0.2->10.0.0.1 gap 0 ms"
+};
+
+void PrintTo(const WireCase& c, std::ostream* os) { *os << c.name; }
+
+IpAddress RouterAddress(Family family, std::uint8_t n) {
+  if (family == Family::Ipv4) return V4(n);
+  std::uint8_t a[16] = {0xfe, 0x80};
+  a[15] = n;
+  return IpAddress::V6(a);
+}
+
+HelloRecord WireRecord(Family family, const WireMessage& m) {
+  HelloRecord h;
+  h.protocol = Protocol::Glbp;
+  h.version = 1;
+  h.group = 1;
+  h.hasIdentifier = true;
+  h.identifier = {0x52, 0x54, 0, 0, 0, m.from};
+  h.virtualIp.family = family;
+  h.forwardersOnly = !m.hello;
+  if (m.hello) {
+    h.state = m.state;
+    h.priority = m.priority;
+    h.opcode = m.state == RouterState::Active && m.priority == 0
+                   ? OpCode::Resign
+                   : OpCode::Hello;
+    h.helloMs = 10'000;
+    h.holdMs = 20'000;
+    h.virtualIp = family == Family::Ipv4 ? V4(100) : RouterAddress(family, 99);
+  }
+  for (const auto& [number, active] : m.forwarders) {
+    ForwarderReport f = Fwd(number, active);
+    if (!m.hello) f.priority = static_cast<std::uint8_t>(m.priority);
+    h.forwarders.push_back(f);
+  }
+  return h;
+}
+
+class GlbpWire : public ::testing::TestWithParam<WireCase> {};
+
+TEST_P(GlbpWire, ChangesAndMovesAsTheRoutersMadeThem) {
+  const WireCase& c = GetParam();
+  GroupModel model;
+  const std::int64_t start = 1'000'000'000;
+  std::int64_t now = start;
+  auto tickUntil = [&](std::int64_t at) {
+    while ((now / (1000 * kMs) + 1) * 1000 * kMs < at) {
+      now = (now / (1000 * kMs) + 1) * 1000 * kMs;
+      model.Tick(now);
+    }
+  };
+  for (const WireMessage& m : c.messages) {
+    tickUntil(start + m.atMs * kMs);
+    now = start + m.atMs * kMs;
+    model.Heard("eth0", RouterAddress(c.family, m.from),
+                WireRecord(c.family, m), now);
+  }
+  tickUntil(now + 5'000 * kMs);
+  Lines changes;
+  for (const Event& e : model.events()) {
+    if (e.kind != EventKind::ActiveChanged &&
+        e.kind != EventKind::ForwarderMoved &&
+        e.kind != EventKind::ProblemRaised) {
+      continue;
+    }
+    char at[32];
+    std::snprintf(at, sizeof at, "%.3f ",
+                  static_cast<double>(e.timeUs - start) / 1e6);
+    std::string line = at + Line(e);
+    if (e.kind == EventKind::ActiveChanged && e.hasGap) {
+      line += " gap " + DurationWords(e.gapMs);
+    }
+    changes.push_back(line);
+  }
+  EXPECT_EQ(changes, c.changes);
+}
+
+constexpr auto kActive = RouterState::Active;
+constexpr auto kStandby = RouterState::Standby;
+
+INSTANTIATE_TEST_SUITE_P(
+    RealRouters, GlbpWire,
+    ::testing::Values(
+        // .1 (the gateway) takes forwarder 2 from .2 with a message of that
+        // forwarder alone, a moment after .2's hello still reported it: it
+        // never lacked a router.
+        WireCase{"AForwarderTakenByAMessageOfItAlone",
+                 Family::Ipv4,
+                 {{30'000, 1, true, kActive, 110, {{2, false}}},
+                  {30'100, 2, true, kStandby, 100, {{1, true}, {2, true}}},
+                  {40'000, 1, true, kActive, 110, {{2, false}}},
+                  {40'355, 2, true, kStandby, 100, {{1, true}, {2, true}}},
+                  {50'000, 1, true, kActive, 110, {{2, false}}},
+                  {50'355, 2, true, kStandby, 100, {{1, true}, {2, true}}},
+                  {50'356, 1, false, kActive, 167, {{2, true}}},
+                  {58'557, 2, true, kStandby, 100, {{1, true}}},
+                  {58'776, 1, true, kActive, 110, {{2, true}}},
+                  {68'557, 2, true, kStandby, 100, {{1, true}}},
+                  {68'776, 1, true, kActive, 110, {{2, true}}}},
+                 {"30.000 active-changed none->10.0.0.1 ",
+                  "50.356 forwarder-moved 2 10.0.0.2->10.0.0.1 gap 0 ms"}},
+        // .1 goes silent; .2 becomes the gateway when .1's hold time has run
+        // out, and takes forwarder 2 a little later: a move from .1, dropped
+        // by then, timed from .1's last report of it.
+        WireCase{"ASilentRoutersForwarderTakenOver",
+                 Family::Ipv4,
+                 {{8'340, 1, true, kActive, 110, {{2, true}}},
+                  {8'879, 2, true, kStandby, 100, {{1, true}}},
+                  {18'340, 1, true, kActive, 110, {{2, true}}},
+                  {18'879, 2, true, kStandby, 100, {{1, true}}},
+                  {28'340, 1, true, kActive, 110, {{2, true}}},
+                  {28'879, 2, true, kStandby, 100, {{1, true}}},
+                  {38'879, 2, true, kStandby, 100, {{1, true}}},
+                  {48'879, 2, true, kActive, 100, {{1, true}}},
+                  {49'673, 2, false, kActive, 135, {{2, true}}},
+                  {58'484, 2, true, kActive, 100, {{1, true}, {2, true}}}},
+                 {"8.340 active-changed none->10.0.0.1 ",
+                  "48.879 active-changed 10.0.0.1->10.0.0.2 silent gap "
+                  "20.539 s",
+                  "49.673 forwarder-moved 2 10.0.0.1->10.0.0.2 gap 21.333 s"}},
+        // fe80::1 reports forwarder 1, then steps down with priority 0;
+        // fe80::2, first heard in a message of forwarders alone, takes the
+        // forwarder and the gateway 2 ms later. fe80::1 is never heard
+        // again.
+        WireCase{"AGatewayStepsDownWithPriorityZero",
+                 Family::Ipv6,
+                 {{0, 1, false, kActive, 160, {{1, true}}},
+                  {0, 1, true, kActive, 0, {}},
+                  {2, 2, false, kActive, 160, {{1, true}}},
+                  {2, 2, true, kActive, 100, {{1, true}, {2, true}}},
+                  {9'863, 2, true, kActive, 100, {{1, true}, {2, true}}},
+                  {19'863, 2, true, kActive, 100, {{1, true}, {2, true}}},
+                  {29'863, 2, true, kActive, 100, {{1, true}, {2, true}}}},
+                 {"0.002 forwarder-moved 1 fe80::1->fe80::2 gap 2 ms",
+                  "0.002 active-changed fe80::1->fe80::2 resign gap 2 ms"}}),
+    [](const auto& i) { return i.param.name; });
+
+// A router first heard in a message of forwarders alone is in the group
+// with no gateway state, priority or timers of its own until its hello, and
+// is held as long as the group's routers are.
+TEST_F(GlbpModel, ARouterHeardFirstInForwarderReports) {
+  Pair();
+  NewEvents();
+  HelloRecord alone;
+  alone.protocol = Protocol::Glbp;
+  alone.group = 1;
+  alone.hasIdentifier = true;
+  alone.identifier = {0x52, 0x54, 0, 0, 0, 3};
+  alone.virtualIp.family = Family::Ipv4;
+  alone.forwardersOnly = true;
+  alone.forwarders = {Fwd(3, false)};
+  const IpAddress c = V4(4);
+  Hear(c, alone);
+  EXPECT_EQ(NewEvents(true), (Lines{"router-appeared 10.0.0.4 ->initial"}));
+  const Router* r = Group().Find(RouterId{c, true, alone.identifier});
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->sentHello);
+  EXPECT_EQ(r->holdMs, 10'000u) << "the group's hold time";
+  EXPECT_TRUE(r->ListensFor(3));
+  // A second report merges: forwarder 3 is still listened for.
+  alone.forwarders = {Fwd(4, false)};
+  Hear(c, alone);
+  EXPECT_TRUE(r->ListensFor(3));
+  EXPECT_TRUE(r->ListensFor(4));
+  EXPECT_EQ(Owners(), "10.0.0.2 10.0.0.2 10.0.0.3 10.0.0.3");
+  Pass(11'000, [this] { Pair(); });
+  EXPECT_EQ(NewEvents(true), (Lines{"router-silent 10.0.0.4 initial->"}));
 }
 
 struct ProblemCase {

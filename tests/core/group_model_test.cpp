@@ -1108,6 +1108,171 @@ TEST_F(VrrpModel, SplitBrainIsTwoActive) {
   EXPECT_EQ(Vrid().problems & Bit(Problem::TwoActive), 0) << "B fell silent";
 }
 
+// A master outranked becomes a backup at once: only a router that goes on
+// advertising as master beside one of higher rank (or a lower one beside the
+// master) is a split brain. Each case as the wire had it, the model ticking
+// every second; whether two-active was ever raised, and each router's role
+// at the end.
+struct TwoActiveCase {
+  const char* name;
+  std::function<void(VrrpSegment&)> wire;
+  bool twoActive;
+  std::string roles;  // "10.0.0.2 backup, 10.0.0.3 master"
+  Protocol protocol = Protocol::Vrrp;
+};
+
+void PrintTo(const TwoActiveCase& c, std::ostream* os) { *os << c.name; }
+
+class VrrpTwoActive : public ::testing::TestWithParam<TwoActiveCase>,
+                      public VrrpSegment {
+ public:
+  // `who` advertises `h` at `atMs` into the capture, the model having
+  // ticked every whole second before.
+  void At(std::int64_t atMs, const IpAddress& who, const HelloRecord& h) {
+    const std::int64_t at = start + atMs * 1000;
+    while ((now / 1000_ms + 1) * 1000_ms < at) {
+      now = (now / 1000_ms + 1) * 1000_ms;
+      model.Tick(now);
+    }
+    now = at;
+    Hear(who, h);
+  }
+  std::int64_t start = now;
+};
+
+// VRRP version 2 at an interval of 10 s.
+HelloRecord TenSecondAdvert(std::uint32_t priority,
+                            Protocol protocol = Protocol::Vrrp) {
+  HelloRecord h = Advert(priority, protocol);
+  h.helloMs = 10000;
+  h.holdMs = 30000 + (256 - priority) * 10000 / 256;
+  return h;
+}
+
+TEST_P(VrrpTwoActive, IsRaisedOnlyForASplitBrain) {
+  const TwoActiveCase& c = GetParam();
+  c.wire(*this);
+  bool raised = false;
+  for (const Event& e : model.events()) {
+    raised = raised || (e.kind == EventKind::ProblemRaised &&
+                        e.problem == Problem::TwoActive);
+  }
+  EXPECT_EQ(raised, c.twoActive);
+  std::string roles;
+  const StandbyGroup& g = Vrid(c.protocol == Protocol::Carp ? 2 : 3, c.protocol);
+  for (const Router& r : g.routers) {
+    roles += (roles.empty() ? "" : ", ") + ToText(r.id.source) + " " +
+             RoleName(c.protocol, r.state, r.lastOpcode);
+  }
+  EXPECT_EQ(roles, c.roles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VrrpTwoActive,
+    ::testing::Values(
+        // As real routers sent it: A's last advertisement, then B of higher
+        // priority preempts and A is never heard again as master.
+        TwoActiveCase{"PreemptionOnTheWire",
+                      [](VrrpSegment& s) {
+                        auto& t = static_cast<VrrpTwoActive&>(s);
+                        t.At(7'362, kA, TenSecondAdvert(95));
+                        t.At(17'362, kA, TenSecondAdvert(95));
+                        // Until A's master-down interval runs out.
+                        for (std::int64_t at :
+                             {22'217, 31'224, 40'231, 49'238}) {
+                          t.At(at, kB, TenSecondAdvert(100));
+                        }
+                        t.At(53'000, kB, TenSecondAdvert(100));
+                      },
+                      false, "10.0.0.2 backup, 10.0.0.3 master"},
+        // The same, but A goes on advertising: now it is a split brain.
+        TwoActiveCase{"OutrankedMasterGoesOnAdvertising",
+                      [](VrrpSegment& s) {
+                        auto& t = static_cast<VrrpTwoActive&>(s);
+                        t.At(0, kA, TenSecondAdvert(95));
+                        for (std::int64_t at = 2'000; at < 60'000;
+                             at += 10'000) {
+                          t.At(at, kB, TenSecondAdvert(100));
+                          t.At(at + 5'000, kA, TenSecondAdvert(95));
+                        }
+                      },
+                      true, "10.0.0.2 master, 10.0.0.3 master"},
+        // A router of lower rank advertising beside the master.
+        TwoActiveCase{"LowerRankBesideTheMaster",
+                      [](VrrpSegment& s) {
+                        auto& t = static_cast<VrrpTwoActive&>(s);
+                        for (std::int64_t at = 0; at < 60'000;
+                             at += 10'000) {
+                          t.At(at, kA, TenSecondAdvert(200));
+                          t.At(at + 5'000, kB, TenSecondAdvert(100));
+                        }
+                      },
+                      true, "10.0.0.2 master, 10.0.0.3 master"},
+        TwoActiveCase{"Resign",
+                      [](VrrpSegment& s) {
+                        auto& t = static_cast<VrrpTwoActive&>(s);
+                        t.At(0, kA, TenSecondAdvert(200));
+                        t.At(10'000, kA, TenSecondAdvert(0));
+                        for (std::int64_t at = 10'004; at < 45'000;
+                             at += 10'000) {
+                          t.At(at, kB, TenSecondAdvert(100));
+                        }
+                      },
+                      false, "10.0.0.2 resigned, 10.0.0.3 master"},
+        TwoActiveCase{"SilentFailover",
+                      [](VrrpSegment& s) {
+                        auto& t = static_cast<VrrpTwoActive&>(s);
+                        t.At(0, kA, TenSecondAdvert(200));
+                        t.At(10'000, kA, TenSecondAdvert(200));
+                        for (std::int64_t at = 46'100; at < 90'000;
+                             at += 10'000) {
+                          t.At(at, kB, TenSecondAdvert(100));
+                        }
+                      },
+                      false, "10.0.0.3 master"},
+        // CARP: the lower skew takes over, the other becomes a backup.
+        TwoActiveCase{"CarpPreemption",
+                      [](VrrpSegment& s) {
+                        auto& t = static_cast<VrrpTwoActive&>(s);
+                        HelloRecord a = TenSecondAdvert(0, Protocol::Carp);
+                        a.opcode = OpCode::Hello;
+                        a.skew = 100;
+                        HelloRecord b = a;
+                        b.skew = 0;
+                        t.At(0, kA, a);
+                        t.At(10'000, kA, a);
+                        for (std::int64_t at = 12'000; at < 45'000;
+                             at += 10'000) {
+                          t.At(at, kB, b);
+                        }
+                      },
+                      false, "10.0.0.2 backup, 10.0.0.3 master",
+                      Protocol::Carp}),
+    [](const ::testing::TestParamInfo<TwoActiveCase>& i) {
+      return i.param.name;
+    });
+
+// The master taken over from is told as a backup from that advertisement
+// on, and is no standby: a VRRP group's backups are not heard as such.
+TEST_F(VrrpModel, AnOutrankedMasterIsABackupAtOnce) {
+  Advertise(kA, Advert(100), 3000);
+  NewEvents();
+  Hear(kB, Advert(200));
+  EXPECT_EQ(NewEvents(),
+            (Lines{"router-appeared 10.0.0.3->master",
+                   "active-changed 10.0.0.2->10.0.0.3 preempt",
+                   "state-changed 10.0.0.2 master->backup"}));
+  EXPECT_EQ(Vrid().Standby(), nullptr);
+  // It advertises again as master: a split brain once it lasts.
+  Hear(kA, Advert(100));
+  EXPECT_EQ(NewEvents(), (Lines{"state-changed 10.0.0.2 backup->master"}));
+  Advertise(kB, Advert(200), 2000);
+  Hear(kA, Advert(100));
+  Advertise(kB, Advert(200), 1000);
+  EXPECT_NE(Vrid().problems & Bit(Problem::TwoActive), 0u);
+  EXPECT_EQ(Vrid().Active()->id.source, kB) << "no preemption back";
+}
+
 // VRRP's own problems, each raised by what routers send and gone with it.
 struct VrrpProblemCase {
   const char* name;

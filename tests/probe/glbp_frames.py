@@ -52,6 +52,18 @@ def message(group, source, state, priority, vip, mine=(), weight=100,
     return out
 
 
+def message_of_forwarders(group, source, forwarders, auth=(0, b"")):
+    """What a router sends the moment it takes a forwarder over: its
+    authentication and forwarder TLVs, no hello. `forwarders`: (number,
+    state, priority) each."""
+    out = struct.pack("!BBHH", 1, 0, group, 0) + owner_of(source)
+    if auth is not None:
+        out += auth_tlv(*auth)
+    for n, state, priority in forwarders:
+        out += forwarder_tlv(n, state, priority, 100, vmac(group, n))
+    return out
+
+
 def frame(source, payload):
     from scapy.all import Ether, IP, IPv6, UDP
     if ":" in source:

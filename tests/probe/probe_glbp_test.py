@@ -139,6 +139,8 @@ def from_captures(probe, d):
         r["auth"] for r in group5["routers"]],
         [{"kind": "text", "text": "s3cret"}] * 2)
 
+    real_routers(read)
+
     # Malformed messages, each rejected whole by its reason.
     good = g.message(6, A, ACTIVE, 110, "10.0.6.1", (1,), numbers=(1,))
     header = good[:12]
@@ -153,8 +155,8 @@ def from_captures(probe, d):
         + bytes(16),
         "bad-ip-version": header + hello[:22] + b"\x07\x04" + bytes(4),
         "bad-auth-type": header + g.auth_tlv(9, b"") + good[12:],
-        "no-group-state": header + g.forwarder_tlv(1, ACTIVE, 167, 100,
-                                                   g.vmac(6, 1)),
+        # Authentication alone: neither a hello nor a forwarder.
+        "no-group-state": header + g.auth_tlv(0, b""),
         "bad-forwarder": good + g.forwarder_tlv(5, ACTIVE, 167, 100,
                                                 g.vmac(6, 5)),
     }
@@ -172,9 +174,84 @@ def from_captures(probe, d):
         l["group"] for l in lines_of(out) if l["type"] == "group"], [6])
 
 
+def real_routers(read):
+    """What real routers' captures hold (hello time 10 s, hold time 20 s):
+    forwarder reports sent alone, a silent router's forwarder taken over,
+    a gateway stepping down with priority 0."""
+    slow = dict(hello_ms=10000, hold_ms=20000)
+    C, D = "10.198.0.1", "10.198.0.2"
+    C6, D6 = "fe80::1", "fe80::2"
+
+    def hello(t, group, src, state, prio, mine, numbers, vip="10.0.9.1"):
+        return at(t, src, g.message(group, src, state, prio, vip, mine,
+                                    numbers=numbers, **slow))
+
+    def alone(t, group, src, number, prio):
+        return at(t, src, g.message_of_forwarders(
+            group, src, [(number, ACTIVE, prio)]))
+
+    # Group 9: C, the gateway, takes forwarder 2 from D by a message of it
+    # alone, while D's hello of the same moment still reports it.
+    frames = []
+    for s in (30, 40, 50):
+        frames.append(hello(s, 9, C, ACTIVE, 110, (), (2,)))
+        frames.append(hello(s + 0.355, 9, D, STANDBY, 100, (1, 2), (1, 2)))
+    frames.append(alone(50.3551, 9, C, 2, 167))
+    frames.append(hello(58.557, 9, D, STANDBY, 100, (1,), (1,)))
+    frames.append(hello(58.776, 9, C, ACTIVE, 110, (2,), (2,)))
+    # Group 10: C goes silent after 28.340 s; D becomes the gateway when
+    # C's hold time has run out and takes forwarder 2 at 49.673 s.
+    for s in (8, 18, 28):
+        frames.append(hello(s + 0.34, 10, C, ACTIVE, 110, (2,), (2,)))
+    for s in (8, 18, 28, 38):
+        frames.append(hello(s + 0.879, 10, D, STANDBY, 100, (1,), (1,)))
+    frames.append(hello(48.879, 10, D, ACTIVE, 100, (1,), (1,)))
+    frames.append(alone(49.673, 10, D, 2, 135))
+    frames.append(hello(58.484, 10, D, ACTIVE, 100, (1, 2), (1, 2)))
+    # Group 11 over IPv6: C6 reports forwarder 1, then steps down with
+    # priority 0; D6, not heard before, takes the forwarder and the gateway
+    # 2 ms later.
+    frames.append(alone(60, 11, C6, 1, 160))
+    frames.append(at(60.0001, C6, g.message(11, C6, ACTIVE, 0, "fe80::b:1",
+                                            numbers=(), **slow)))
+    frames.append(alone(60.002, 11, D6, 1, 160))
+    frames += [hello(s, 11, D6, ACTIVE, 100, (1, 2), (1, 2), "fe80::b:1")
+               for s in (60.0021, 69.865, 79.865)]
+    code, out, err = read("routers.pcap", frames, "--hellos")
+    lines = lines_of(out)
+    check("real routers: read", (code, err), (0, ""))
+    check("a forwarder taken by a message of it alone: at once, no gap",
+          [m[1:] for m in moves(lines, 9)], [(2, D, C, 0)])
+    check("a silent router's forwarder taken over: a move from it",
+          [m[1:] for m in moves(lines, 10)], [(2, C, D, 21333)])
+    check("a step-down with priority 0: the gateway and the forwarder move",
+          ([(l["from"], l["to"], l["how"], l["gap_ms"]) for l in lines
+            if l["type"] == "event" and l["event"] == "active-changed"
+            and l["group"] == 11], [m[1:] for m in moves(lines, 11)]),
+          ([(C6, D6, "resign", 2)], [(1, C6, D6, 2)]))
+    check("and none of it is a split brain", [
+        (l["group"], l["problem"]) for l in lines if l["type"] == "event"
+        and l["event"] == "problem"], [])
+    only = next((l for l in lines if l["type"] == "hello"
+                 and l["group"] == 11 and l["source"] == D6), None)
+    check("a message of forwarders alone: no gateway fields were sent",
+          only and ({k: only[k] for k in (
+              "state", "priority", "hello_ms", "hold_ms", "virtual_ip",
+              "opcode")}, only["forwarders"][0]["state"]),
+          ({"state": None, "priority": None, "hello_ms": None,
+            "hold_ms": None, "virtual_ip": None, "opcode": None}, "active"))
+    step = next((l for l in lines if l["type"] == "hello"
+                 and l["group"] == 11 and l["source"] == C6
+                 and l["state"] is not None), None)
+    check("a gateway's priority 0 is a resign", step and (
+        step["state"], step["priority"]), ("resigned", 0))
+
+
 # Sent from the routers' namespace: the pair at 300 ms hellos and a 1 s
 # hold time, B stopping after 2 s and A taking its forwarders 1.2 s later;
-# a group over IPv6. 28 messages in about 5 s.
+# a group over IPv6; then group 12, where B takes A's forwarder by a
+# message of it alone and A steps down with priority 0. 37 messages in
+# about 6 s.
 SENDER = """
 import sys, time
 sys.path.insert(0, {here!r})
@@ -195,6 +272,14 @@ for i in range(5):
     send(A, g.message(7, A, g.ACTIVE, 110, "10.0.7.1", (1, 2, 3, 4), **fast))
     send(A6, g.message(8, A6, g.ACTIVE, 110, "fe80::8:1", (1,), numbers=(1,)))
     time.sleep(0.3)
+one = dict(numbers=(1,), **fast)
+for i in range(3):
+    send(A, g.message(12, A, g.ACTIVE, 110, "10.0.12.1", (1,), **one))
+    send(B, g.message(12, B, g.STANDBY, 100, "10.0.12.1", (), **one))
+    time.sleep(0.3)
+send(B, g.message_of_forwarders(12, B, [(1, g.ACTIVE, 167)]))
+send(A, g.message(12, A, g.ACTIVE, 0, "10.0.12.1", (), **one))
+send(B, g.message(12, B, g.ACTIVE, 100, "10.0.12.1", (1,), **one))
 """
 
 
@@ -220,6 +305,20 @@ def live(binary, d):
                            l["type"] == "event" and l["event"] ==
                            "active-changed" and l["family"] == "ipv6"
                            and l["protocol"] == "glbp" and l["to"] == A6)
+            taken = probe.wait_for(
+                "live: a forwarder taken by a message of it alone",
+                lambda l: l["type"] == "event" and l["group"] == 12
+                and l["event"] == "forwarder-moved")
+            check("live: at once, from the router still forwarding it",
+                  taken and (taken["from"], taken["to"], taken["gap_ms"]),
+                  (A, B, 0))
+            down = probe.wait_for(
+                "live: the gateway steps down with priority 0",
+                lambda l: l["type"] == "event" and l["group"] == 12
+                and l["event"] == "active-changed" and l["from"] == A)
+            check("live: a resign, B follows within a hello time",
+                  down and (down["to"], down["how"], down["gap_ms"] < 300),
+                  (B, "resign", True))
         finally:
             probe.proc.terminate()
             probe.proc.wait(timeout=30)
@@ -227,7 +326,7 @@ def live(binary, d):
         live_gaps = [m["gap_ms"] for m in moved if m]
     code, out, err = run(binary, "--read", capture, "--json")
     check("its capture read back: the same moves, the same gaps", [
-        (f, fr, to, gap) for _, f, fr, to, gap in moves(lines_of(out))], [
+        (f, fr, to, gap) for _, f, fr, to, gap in moves(lines_of(out), 7)], [
         (n, B, A, gap) for n, gap in zip((3, 4), live_gaps)])
 
 

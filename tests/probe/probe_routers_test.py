@@ -251,6 +251,12 @@ def failovers(net, probe, a, routers):
     os.kill(a.vrrp(), signal.SIGCONT)
     probe.wait_for("A back: a preemption, no time without a master", change(
         A, group=51, how="preempt", gap_ms=0, **{"from": B}))
+    # B, outranked, is a backup at once and falls silent: no split brain
+    # while its master-down interval (about 3 s) runs out.
+    probe.settle(5)
+    check("a preemption raises no two-active", [
+        l for l in probe.seen if l["type"] == "event" and l["group"] == 51
+        and l["event"] == "problem" and l["problem"] == "two-active"], [])
     # A ended cleanly: its advertisement of priority 0 is a resign, and B
     # follows within its skew (6/256 s).
     a.stop()

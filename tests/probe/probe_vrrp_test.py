@@ -53,9 +53,9 @@ def main():
                          auth2=int.from_bytes(text[4:8].ljust(4, b"\0"),
                                               "big")))
 
-    def v3(t, src, prio, dst="224.0.0.18", ttl=255, vrid=20):
+    def v3(t, src, prio, dst="224.0.0.18", ttl=255, vrid=20, adv=100):
         return at(t, Ether() / IP(src=src, dst=dst, ttl=ttl, proto=112)
-                  / VRRPv3(vrid=vrid, priority=prio, adv=100,
+                  / VRRPv3(vrid=vrid, priority=prio, adv=adv,
                            addrlist=["192.0.2.1"]))
 
     def v3_ipv6(t, src, prio):
@@ -168,6 +168,30 @@ def main():
             for l in r.stdout.splitlines() if " group - vrrp v2 " in l],
             ["- vrrp v2 ipv4 vrid 10: vip 10.0.0.1, 10.0.0.100 master "
              "10.0.0.4"])
+
+        # A preemption as real routers make it (interval 10 s): .1's last
+        # advertisement, then .2 of higher priority; .1, now a backup, is
+        # silent, and .1's master-down interval has not run out at the end.
+        frames = [v3(t, "192.0.2.1", 95, vrid=40, adv=1000)
+                  for t in (7.362, 17.362)]
+        frames += [v3(t, "192.0.2.2", 100, vrid=40, adv=1000)
+                   for t in (22.217, 31.224, 40.231, 49.238)]
+        path = os.path.join(d, "preempt.pcap")
+        wrpcap(path, frames)
+        r = subprocess.run([probe, "--read", path, "--json"],
+                           capture_output=True, text=True, timeout=60)
+        lines = [json.loads(l) for l in r.stdout.splitlines()]
+        check("a preemption on the wire: one change, no split brain", [
+            (l["event"], l.get("from"), l.get("to"), l.get("how"),
+             l.get("problem")) for l in lines if l["type"] == "event"
+            and l["event"] in ("active-changed", "problem")], [
+            ("active-changed", None, "192.0.2.1", None, None),
+            ("active-changed", "192.0.2.1", "192.0.2.2", "preempt", None)])
+        g = next((l for l in lines if l["type"] == "group"), None)
+        check("and the master taken over from is a backup", g and (
+            [(x["source"], x["state"]) for x in g["routers"]], g["active"],
+            g["problems"]), ([("192.0.2.1", "backup"),
+                              ("192.0.2.2", "master")], "192.0.2.2", []))
 
     print(f"probe vrrp: {len(FAILED)} failed")
     return 1 if FAILED else 0

@@ -573,8 +573,9 @@ void GroupsWindowTest::vrrpAndCarpInTheirOwnWords() {
            (QStringList{"eth0", "CARP", "2", "7", "", "10.0.0.4",
                         "backups not heard", "10.0.0.4", "1078 ms"}));
 
-  // A master of higher priority preempts; the old one's routers row stays
-  // until its master-down interval has run out.
+  // A master of higher priority preempts; the old one, a backup from that
+  // advertisement on, keeps its routers row until its master-down
+  // interval has run out.
   p.SendIp112(VrrpAdvert(200, 3), 3);
   SETTLE(p);
   QCOMPARE(p.Row(0)[5], QString("10.0.0.3"));
@@ -586,6 +587,7 @@ void GroupsWindowTest::vrrpAndCarpInTheirOwnWords() {
   QCOMPARE(p.Cell(routers, 1, 0), QString("10.0.0.3"));
   QCOMPARE(p.Cell(routers, 1, 2), QString("master"));
   QCOMPARE(p.Cell(routers, 1, 3), QString("200"));
+  QCOMPARE(p.Cell(routers, 0, 2), QString("backup"));
   // The old master leaves: priority 0, resigned.
   p.SendIp112(VrrpAdvert(0, 2), 2);
   SETTLE(p);
@@ -605,7 +607,9 @@ void GroupsWindowTest::vrrpAndCarpInTheirOwnWords() {
   QVERIFY2(vrid51.contains("10.0.0.3 master after 10.0.0.2 (preempt), 0 ms "
                            "without a master, a new router"),
            qPrintable(vrid51.join('|')));
-  QVERIFY2(vrid51.contains("10.0.0.2 master → resigned"),
+  QVERIFY2(vrid51.contains("10.0.0.2 master → backup"),
+           qPrintable(vrid51.join('|')));
+  QVERIFY2(vrid51.contains("10.0.0.2 backup → resigned"),
            qPrintable(vrid51.join('|')));
   bool carpNamed = false;
   for (int r = 0; r < ev->model()->rowCount(); ++r) {

@@ -44,6 +44,12 @@ const char* MalformedName(Malformed reason) {
       return "address-length";
     case Malformed::BadForwarder:
       return "bad-forwarder";
+    case Malformed::BadHardware:
+      return "bad-hardware";
+    case Malformed::OptionLength:
+      return "option-length";
+    case Malformed::OptionOverrun:
+      return "option-overrun";
   }
   return "";
 }

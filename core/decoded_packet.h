@@ -34,14 +34,19 @@ enum class Malformed : std::uint8_t {
   // GLBP:
   AddressLength,  // a virtual address whose length does not fit its type
   BadForwarder,   // a forwarder number outside 1-4, or one reported twice
+  // ARP and Neighbor Discovery:
+  BadHardware,    // ARP not of Ethernet and IPv4, or their lengths wrong
+  OptionLength,   // a Neighbor Discovery option of length 0
+  OptionOverrun,  // a Neighbor Discovery option past the message's end
 };
-inline constexpr int kMalformedKinds = 20;
+inline constexpr int kMalformedKinds = 23;
 
 // "too-short", "bad-version", "wrong-channel", "bad-opcode", "bad-state",
 // "tlv-overrun", "group-state-length", "tlv-length", "bad-ip-version",
 // "group-range", "no-group-state", "hop-limit", "bad-checksum",
 // "address-count", "bad-type", "family-mismatch", "bad-auth-type",
-// "address-length", "bad-forwarder" ("" for None).
+// "address-length", "bad-forwarder", "bad-hardware", "option-length",
+// "option-overrun" ("" for None).
 const char* MalformedName(Malformed reason);
 
 // What the IP header of a datagram said, for the protocols that are read

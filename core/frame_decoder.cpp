@@ -5,6 +5,8 @@ namespace {
 
 constexpr std::uint16_t kIpv4 = 0x0800;
 constexpr std::uint16_t kIpv6 = 0x86DD;
+constexpr std::uint16_t kArp = 0x0806;
+constexpr std::uint8_t kIcmpv6 = 58;
 constexpr std::uint8_t kUdp = 17;
 constexpr std::uint8_t kProtocol112 = 112;  // VRRP and CARP
 
@@ -83,6 +85,19 @@ FrameResult Ipv6(const std::uint8_t* p, std::size_t n, FramePayload& out) {
     at += length;
   }
   if (next == 44) return FrameResult::Fragment;
+  if (next == kIcmpv6) {
+    // Router (134) and Neighbor (136) Advertisements; the rest of ICMPv6
+    // is nothing this program follows.
+    if (at + 1 > end || (p[at] != 134 && p[at] != 136)) {
+      return FrameResult::Other;
+    }
+    out.data = p + at;
+    out.length = end - at;
+    out.source = IpAddress::V6(p + 8);
+    out.ip = IpHeaderFacts{Family::Ipv6, p[7], IpAddress::V6(p + 8),
+                           IpAddress::V6(p + 24)};
+    return FrameResult::Icmpv6;
+  }
   if (next == kProtocol112) {
     return Protocol112(p + at, end - at, Family::Ipv6, p[7],
                        IpAddress::V6(p + 8), IpAddress::V6(p + 24), out);
@@ -96,16 +111,32 @@ FrameResult Ip(std::uint16_t type, const std::uint8_t* p, std::size_t n,
                FramePayload& out) {
   if (type == kIpv4) return Ipv4(p, n, out);
   if (type == kIpv6) return Ipv6(p, n, out);
+  if (type == kArp) {
+    out.data = p;
+    out.length = n;
+    return FrameResult::Arp;
+  }
   return FrameResult::Other;
+}
+
+// A Linux cooked header's link-layer address: a MAC when it is 6 bytes.
+void CookedMac(const std::uint8_t* address, std::size_t width,
+               FramePayload& out) {
+  if (width != 6) return;
+  out.hasMac = true;
+  for (std::size_t i = 0; i < 6; ++i) out.mac[i] = address[i];
 }
 
 }  // namespace
 
 FrameResult DecodeFrame(LinkType link, const std::uint8_t* p, std::size_t n,
                         FramePayload& out) {
+  out.hasMac = false;
   switch (link) {
     case LinkType::Ethernet: {
       if (n < 14) return FrameResult::Truncated;
+      out.hasMac = true;
+      for (std::size_t i = 0; i < 6; ++i) out.mac[i] = p[6 + i];
       std::size_t at = 12;
       std::uint16_t type = U16(p + at);
       // 802.1Q, 802.1ad and the older 0x9100 tags, stacked.
@@ -121,9 +152,11 @@ FrameResult DecodeFrame(LinkType link, const std::uint8_t* p, std::size_t n,
       return Ip((p[0] >> 4) == 6 ? kIpv6 : kIpv4, p, n, out);
     case LinkType::LinuxCooked:
       if (n < 16) return FrameResult::Truncated;
+      CookedMac(p + 6, U16(p + 4), out);
       return Ip(U16(p + 14), p + 16, n - 16, out);
     case LinkType::LinuxCooked2:
       if (n < 20) return FrameResult::Truncated;
+      CookedMac(p + 12, p[11], out);
       return Ip(U16(p), p + 20, n - 20, out);
     case LinkType::BsdLoopback: {
       if (n < 4) return FrameResult::Truncated;

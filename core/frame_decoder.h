@@ -1,5 +1,6 @@
 // Finds the HSRP or GLBP datagram, or the VRRP or CARP message, in a captured
-// frame: through the link layer (Ethernet with any number of VLAN tags, raw
+// frame, and what hosts are told beside them (ARP, ICMPv6 Neighbor and
+// Router Advertisements): through the link layer (Ethernet with any number of VLAN tags, raw
 // IP, Linux cooked headers v1 and v2, BSD loopback), the IPv4 or IPv6
 // header and, for HSRP and GLBP, the UDP header, each length checked before
 // it is read. HSRP and GLBP datagrams are taken only when sent to one of
@@ -33,12 +34,19 @@ struct FramePayload {
   // frame.
   const std::uint8_t* data = nullptr;
   std::size_t length = 0;
-  IpHeaderFacts ip;  // protocol 112
+  IpHeaderFacts ip;  // protocol 112, ICMPv6
+  // The frame's source MAC, where its link layer names one (Ethernet, a
+  // Linux cooked header of an Ethernet interface).
+  bool hasMac = false;
+  Identifier mac{};
 };
 
 enum class FrameResult : std::uint8_t {
   Udp,        // `out` holds an HSRP or GLBP datagram and its channel
   Ip112,      // `out` holds a VRRP or CARP message and its IP header facts
+  Arp,        // `out` holds an ARP message
+  Icmpv6,     // `out` holds a Neighbor or Router Advertisement and its IP
+              // header facts
   Other,      // a frame of something else, or to another address or port
   Fragment,   // an IP fragment: not reassembled
   Truncated,  // a header runs past the captured bytes

@@ -63,6 +63,12 @@ const char* ProblemName(Problem problem) {
       return "mac-mismatch";
     case Problem::WeightZero:
       return "weight-zero";
+    case Problem::NotAnnounced:
+      return "not-announced";
+    case Problem::AddressConflict:
+      return "address-conflict";
+    case Problem::RaBypassesGroup:
+      return "ra-bypasses-group";
   }
   return "";
 }
@@ -98,8 +104,21 @@ const char* EventName(EventKind kind) {
       return "interface-down";
     case EventKind::ForwarderMoved:
       return "forwarder-moved";
+    case EventKind::Announced:
+      return "announced";
+    case EventKind::DefaultRouterAppeared:
+      return "default-router-appeared";
+    case EventKind::DefaultRouterGone:
+      return "default-router-gone";
   }
   return "";
+}
+
+bool IsOfInterface(const Event& e) {
+  return IsInterfaceEvent(e.kind) ||
+         ((e.kind == EventKind::ProblemRaised ||
+           e.kind == EventKind::ProblemCleared) &&
+          e.problem == Problem::RaBypassesGroup);
 }
 
 const char* HowName(How how) {

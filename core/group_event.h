@@ -7,6 +7,7 @@
 #include <string>
 
 #include "group_key.h"
+#include "hello_record.h"
 #include "ip_address.h"
 
 namespace standora {
@@ -34,8 +35,15 @@ enum class Problem : std::uint8_t {
   ForwarderMissing,  // a forwarder without an active router past a hold time
   MacMismatch,       // one forwarder reported with two virtual MACs
   WeightZero,        // a router forwards with weight 0
+  // What hosts are told (ARP, Neighbor Discovery):
+  NotAnnounced,     // no announcement within 3 s of a change of active
+  AddressConflict,  // a virtual address claimed by a MAC not the group's
+  // Of an interface, not a group: a Router Advertisement offering a
+  // router that is no group's virtual address, beside a group that has an
+  // IPv6 one (hosts may bypass the group).
+  RaBypassesGroup,
 };
-inline constexpr int kProblemKinds = 19;
+inline constexpr int kProblemKinds = 22;
 
 // One bit per Problem.
 using ProblemSet = std::uint32_t;
@@ -47,7 +55,8 @@ inline constexpr ProblemSet Bit(Problem p) {
 // "timer-mismatch", "auth-mismatch", "default-auth", "priority-tie",
 // "flapping", "version-mix", "hello-loss", "unknown-router",
 // "unexpected-active", "expected-group-silent", "checksum-variant",
-// "owner-conflict", "forwarder-missing", "mac-mismatch", "weight-zero".
+// "owner-conflict", "forwarder-missing", "mac-mismatch", "weight-zero",
+// "not-announced", "address-conflict", "ra-bypasses-group".
 const char* ProblemName(Problem problem);
 // The names of the problems in `set`, in the enum's order, joined by ", ".
 std::string ProblemNames(ProblemSet set);
@@ -64,12 +73,35 @@ enum class EventKind : std::uint8_t {
   // A forwarder (GLBP) taken over by another router: `forwarder`, `from`
   // and `to` the routers' addresses, the gap.
   ForwarderMoved,
+  // The first announcement (gratuitous ARP, unsolicited Neighbor
+  // Advertisement) of one of the group's virtual addresses after a change
+  // of its active router: `address`, `mac`, `delayMs`.
+  Announced,
+  // Of an interface (only `key.interface` is set): a router offering
+  // itself as default router, and one that no longer does (`detail`:
+  // "lifetime-zero" or "expired"); `source` and `mac`.
+  DefaultRouterAppeared,
+  DefaultRouterGone,
 };
-inline constexpr int kEventKinds = 9;
+inline constexpr int kEventKinds = 12;
+
+// The events of an interface rather than a group: interface-up and -down,
+// and the default routers'.
+inline bool IsInterfaceEvent(EventKind kind) {
+  return kind == EventKind::InterfaceUp || kind == EventKind::InterfaceDown ||
+         kind == EventKind::DefaultRouterAppeared ||
+         kind == EventKind::DefaultRouterGone;
+}
+
+struct Event;
+// An event of an interface rather than a group: those of IsInterfaceEvent
+// and the interface's problems (ra-bypasses-group).
+bool IsOfInterface(const Event& e);
 
 // "router-appeared", "state-changed", "active-changed", "router-silent",
 // "problem", "problem-cleared", "interface-up", "interface-down",
-// "forwarder-moved".
+// "forwarder-moved", "announced", "default-router-appeared",
+// "default-router-gone".
 const char* EventName(EventKind kind);
 
 // How the active router changed. Preempt: VRRP's or CARP's router of
@@ -106,6 +138,13 @@ struct Event {
   bool newRouter = false;
   Problem problem = Problem::TwoActive;
   std::string detail;  // for problems: what disagrees, in words
+  // What hosts are told: the address announced and the MAC it names; for
+  // an announcement, how long after the new router's first message in
+  // state active (never negative).
+  IpAddress address;
+  bool hasMac = false;
+  Identifier mac{};
+  double delayMs = 0;
 };
 
 // "3 ms without an active router", "10.004 s without an active router",

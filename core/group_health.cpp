@@ -234,6 +234,18 @@ ProblemSet AssessGroup(StandbyGroup& g, std::int64_t nowUs) {
   Mark(g, set, Problem::Flapping,
        oldest >= 0 && nowUs - oldest <= kFlapWindowUs, "");
   Mark(g, set, Problem::VersionMix, g.versionMix, "");
+  // What the hosts were told: a change not announced within 3 s where
+  // announcements can be heard, a virtual address claimed by another MAC
+  // within ten minutes.
+  const GroupAnswers& hosts = g.hosts;
+  Mark(g, set, Problem::NotAnnounced,
+       hosts.awaiting && hosts.hearable &&
+           nowUs - hosts.changeUs > kAnnounceWithinUs,
+       "");
+  Mark(g, set, Problem::AddressConflict,
+       hosts.lastConflictUs >= 0 &&
+           nowUs - hosts.lastConflictUs <= kAnswerMemoryUs,
+       hosts.conflict);
 
   std::string lossy;
   for (const Router& r : g.routers) {

@@ -71,11 +71,12 @@ Event& GroupModel::AddEvent(EventKind kind, const GroupKey& key,
 
 void GroupModel::HeardPacket(std::string_view interface,
                              const IpAddress& source,
-                             const DecodedPacket& packet, std::int64_t nowUs) {
+                             const DecodedPacket& packet, std::int64_t nowUs,
+                             const Identifier* mac) {
   switch (packet.kind) {
     case DecodedPacket::Kind::Hellos:
       for (const HelloRecord& h : packet.hellos) {
-        Heard(interface, source, h, nowUs);
+        Heard(interface, source, h, nowUs, mac);
       }
       break;
     case DecodedPacket::Kind::Advertise:
@@ -89,7 +90,8 @@ void GroupModel::HeardPacket(std::string_view interface,
 }
 
 void GroupModel::Heard(std::string_view interface, const IpAddress& source,
-                       const HelloRecord& hello, std::int64_t nowUs) {
+                       const HelloRecord& hello, std::int64_t nowUs,
+                       const Identifier* mac) {
   ++hellos_[static_cast<int>(hello.protocol)];
   StandbyGroup* g =
       FindOrAdd(GroupKeyView(interface, hello.version, hello.virtualIp.family,
@@ -110,13 +112,21 @@ void GroupModel::Heard(std::string_view interface, const IpAddress& source,
     if (hello.state == RouterState::Active) r->lastActiveUs = nowUs;
     r->NoteForwarding(nowUs);
     r->lastHeardUs = nowUs;
+    if (mac != nullptr) {
+      r->hasMac = true;
+      r->mac = *mac;
+    }
     g->lastHeardUs = nowUs;
     return;
   }
   ExpireRouters(*g, nowUs);
-  const Router* heard = hello.forwardersOnly
-                            ? UpdateForwarderReports(*g, id, hello, nowUs)
-                            : UpdateRouter(*g, id, hello, nowUs);
+  Router* heard = hello.forwardersOnly
+                      ? UpdateForwarderReports(*g, id, hello, nowUs)
+                      : UpdateRouter(*g, id, hello, nowUs);
+  if (heard != nullptr && mac != nullptr) {
+    heard->hasMac = true;
+    heard->mac = *mac;
+  }
   FollowActive(*g, heard, nowUs);
   // Only GLBP's routers report forwarders; a group whose routers never did
   // has none to follow.
@@ -501,6 +511,9 @@ void GroupModel::ChangeActive(StandbyGroup& g, const Router& next,
     g.failoverGapMs = e.gapMs;
     g.gaps.Add(e.gapMs);
   }
+  // What the hosts are told of it: not for the first active router heard,
+  // whose takeover was not seen.
+  if (g.hadAnyActive) AwaitAnnouncement(g, next.activeSinceUs);
   // A change of router, not a return after a gap nor the first one heard.
   if (g.hadAnyActive && next.id != g.lastActiveId) {
     ++g.activeChanges;
@@ -672,11 +685,18 @@ void GroupModel::FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs) {
        from->moreVirtualIps == g.moreVirtualIps)) {
     return;
   }
+  std::vector<IpAddress> before;
+  if (g.hasVirtualIp) {
+    before.push_back(g.virtualIp);
+    before.insert(before.end(), g.moreVirtualIps.begin(),
+                  g.moreVirtualIps.end());
+  }
   if (g.key.protocol != Protocol::Hsrp) {
     // The version mix of VRRP is by VRID (see Assess), not by address.
     g.hasVirtualIp = true;
     g.virtualIp = from->virtualIp;
     g.moreVirtualIps = from->moreVirtualIps;
+    Reindex(g, before);
     return;
   }
 
@@ -708,6 +728,30 @@ void GroupModel::FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs) {
   auto& bucket = byVip_[{g.key.interface, g.virtualIp}];
   bucket.push_back(&g);
   settle(bucket);
+  Reindex(g, before);
+}
+
+void GroupModel::Reindex(StandbyGroup& g, const std::vector<IpAddress>& before) {
+  for (const IpAddress& a : before) {
+    const auto at = byAddress_.find(AddressKey{g.key.interface, a});
+    if (at == byAddress_.end()) continue;
+    auto& list = at->second;
+    list.erase(std::remove(list.begin(), list.end(), &g), list.end());
+    if (list.empty()) byAddress_.erase(at);
+  }
+  auto add = [&](const IpAddress& a) {
+    auto& list = byAddress_[AddressKey{g.key.interface, a}];
+    if (std::find(list.begin(), list.end(), &g) == list.end()) {
+      list.push_back(&g);
+    }
+  };
+  if (g.hasVirtualIp) {
+    add(g.virtualIp);
+    for (const IpAddress& a : g.moreVirtualIps) add(a);
+  }
+  // What was heard for addresses it no longer has is forgotten.
+  g.hosts.KeepOnly(
+      [&](const IpAddress& a) { return g.HasVirtualAddress(a); });
 }
 
 void GroupModel::Assess(StandbyGroup& g, std::int64_t nowUs) {
@@ -752,10 +796,13 @@ void GroupModel::Tick(std::int64_t nowUs) {
     FollowActive(g, nullptr, nowUs);
     if (!g.forwarders.empty()) FollowForwarders(g, nowUs, nullptr);
     FollowVirtualIp(g, nowUs);
+    if (!g.hosts.answers.empty()) g.hosts.Age(nowUs);
+    JudgeClaims(g, nowUs);
     Assess(g, nowUs);
     // What time alone changes comes with an event.
     if (nextSequence_ != was) g.revision = revision_ + 1;
   }
+  FollowDefaultRouters(nowUs);
   if (nextSequence_ != before) ++revision_;
 }
 
@@ -781,12 +828,228 @@ void GroupModel::Clear() {
   groups_.clear();
   lastGroup_ = nullptr;
   byVip_.clear();
+  byAddress_.clear();
+  defaultRouters_.Clear();
   groupCounts_.clear();
   routerCount_ = 0;
   events_.clear();
   ++generation_;
   ++layoutRevision_;
   ++revision_;
+}
+
+// What hosts are told: ARP and Neighbor Discovery.
+
+void GroupModel::HeardLinkFrame(std::string_view interface,
+                                const LinkFrame& frame, std::int64_t nowUs) {
+  NoteHostFramesHeard(interface, frame.family);
+  switch (frame.kind) {
+    case LinkFrame::Kind::Malformed:
+      ++malformedHost_[static_cast<int>(frame.family)]
+                      [static_cast<int>(frame.reason)];
+      return;
+    case LinkFrame::Kind::Other:
+      return;
+    case LinkFrame::Kind::Claim:
+      ++hostFrames_;
+      HeardClaim(interface, frame.claim, nowUs);
+      return;
+    case LinkFrame::Kind::Advert:
+      ++hostFrames_;
+      HeardRouterAdvert(interface, frame.advert, nowUs);
+      return;
+  }
+}
+
+void GroupModel::NoteHostFramesHeard(std::string_view interface,
+                                     Family family) {
+  if (HostFramesHeard(interface, family)) return;
+  // As many interfaces as groups are allowed in all: no flood of names
+  // grows it past that.
+  if (hostFramesHeard_.size() >= limits_.maxAllGroups) return;
+  hostFramesHeard_.emplace_back(std::string(interface), family);
+}
+
+bool GroupModel::HostFramesHeard(std::string_view interface,
+                                 Family family) const {
+  return std::any_of(hostFramesHeard_.begin(), hostFramesHeard_.end(),
+                     [&](const auto& h) {
+                       return h.second == family && h.first == interface;
+                     });
+}
+
+const std::vector<StandbyGroup*>* GroupModel::AddressGroups(
+    std::string_view interface, const IpAddress& address) const {
+  const auto at = byAddress_.find(AddressKey{interface, address});
+  return at == byAddress_.end() ? nullptr : &at->second;
+}
+
+std::vector<const StandbyGroup*> GroupModel::GroupsWithAddress(
+    std::string_view interface, const IpAddress& address) const {
+  const auto* groups = AddressGroups(interface, address);
+  if (groups == nullptr) return {};
+  return std::vector<const StandbyGroup*>(groups->begin(), groups->end());
+}
+
+void GroupModel::HeardClaim(std::string_view interface,
+                            const AddressClaim& claim, std::int64_t nowUs) {
+  // Only a group's virtual address is followed: a host's ARP reply for its
+  // own address costs a lookup and nothing more.
+  const auto* groups = AddressGroups(interface, claim.address);
+  if (groups == nullptr) return;
+  for (StandbyGroup* g : *groups) {
+    GroupAnswers& h = g->hosts;
+    h.Record(claim.address, claim.mac, nowUs);
+    if (!g->AnswersWith(claim.mac) && h.suspects.size() < kMostSuspectClaims) {
+      h.suspects.push_back(ClaimSeen{nowUs, claim.address, claim.mac});
+    }
+    // A GLBP forwarder announces itself by its own messages.
+    if (claim.announcement && g->key.protocol != Protocol::Glbp) {
+      if (h.awaiting) {
+        Event& e = AddEvent(EventKind::Announced, g->key, nowUs);
+        e.address = claim.address;
+        e.hasMac = true;
+        e.mac = claim.mac;
+        e.delayMs =
+            static_cast<double>(std::max<std::int64_t>(0, nowUs - h.changeUs)) /
+            kUsPerMs;
+        h.hasAnnouncedMs = true;
+        h.announcedMs = e.delayMs;
+        h.awaiting = false;
+        h.pending.timeUs = -1;
+      } else {
+        h.pending = ClaimSeen{nowUs, claim.address, claim.mac};
+      }
+    }
+    JudgeClaims(*g, nowUs);
+    Assess(*g, nowUs);
+    g->revision = ++revision_;
+  }
+}
+
+void GroupModel::AwaitAnnouncement(StandbyGroup& g, std::int64_t start) {
+  GroupAnswers& h = g.hosts;
+  h.hasAnnouncedMs = false;
+  h.awaiting = false;
+  if (g.key.protocol == Protocol::Glbp) return;
+  // The new router announced a moment before its first message in state
+  // active: that announcement is this change's.
+  if (h.pending.timeUs >= 0 && h.pending.timeUs >= start - kAnnounceLeadUs) {
+    Event& e = AddEvent(EventKind::Announced, g.key,
+                        std::max(start, h.pending.timeUs));
+    e.address = h.pending.address;
+    e.hasMac = true;
+    e.mac = h.pending.mac;
+    e.delayMs = static_cast<double>(
+                    std::max<std::int64_t>(0, h.pending.timeUs - start)) /
+                kUsPerMs;
+    h.hasAnnouncedMs = true;
+    h.announcedMs = e.delayMs;
+  } else {
+    h.awaiting = true;
+    h.changeUs = start;
+    h.hearable = HostFramesHeard(g.key.interface, g.key.family);
+  }
+  h.pending.timeUs = -1;
+}
+
+void GroupModel::JudgeClaims(StandbyGroup& g, std::int64_t nowUs) {
+  GroupAnswers& h = g.hosts;
+  if (h.suspects.empty()) return;
+  const Router* active = g.Active();
+  // A router that answers with its own address is told apart only by the
+  // MAC its messages come from: where that is not known, no judgement.
+  const bool judge = active == nullptr || active->hasMac;
+  h.suspects.erase(
+      std::remove_if(h.suspects.begin(), h.suspects.end(),
+                     [&](const ClaimSeen& c) {
+                       if (nowUs - c.timeUs < kClaimJudgedAfterUs) {
+                         return false;
+                       }
+                       if (judge && !g.AnswersWith(c.mac) &&
+                           c.timeUs >= h.lastConflictUs) {
+                         h.lastConflictUs = c.timeUs;
+                         h.conflict =
+                             ToText(c.address) + " by " + IdentifierText(c.mac);
+                       }
+                       return true;
+                     }),
+      h.suspects.end());
+}
+
+void GroupModel::HeardRouterAdvert(std::string_view interface,
+                                   const RouterAdvert& ra,
+                                   std::int64_t nowUs) {
+  defaultRouters_.Heard(interface, ra, nowUs, routerChanges_);
+  FollowDefaultRouters(nowUs);
+  ++revision_;
+}
+
+bool GroupModel::HasIpv6Group(std::string_view interface) const {
+  auto at = std::lower_bound(
+      groups_.begin(), groups_.end(), interface,
+      [](const std::unique_ptr<StandbyGroup>& g, std::string_view i) {
+        return std::string_view(g->key.interface) < i;
+      });
+  for (; at != groups_.end() && (*at)->key.interface == interface; ++at) {
+    const StandbyGroup& g = **at;
+    if (g.key.family == Family::Ipv6 && g.hasVirtualIp && !g.routers.empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void GroupModel::TellDefaultRouter(const DefaultRouterTable::Change& c,
+                                   std::int64_t nowUs) {
+  GroupKey key;
+  key.interface = c.router.interface;
+  auto fill = [&](Event& e) {
+    e.hasSource = true;
+    e.source = c.router.advert.source;
+    e.hasMac = c.router.advert.hasMac;
+    e.mac = c.router.advert.mac;
+  };
+  if (!c.appeared && c.router.bypasses) {
+    Event& e = AddEvent(EventKind::ProblemCleared, key, nowUs);
+    e.problem = Problem::RaBypassesGroup;
+    fill(e);
+  }
+  Event& e = AddEvent(c.appeared ? EventKind::DefaultRouterAppeared
+                                 : EventKind::DefaultRouterGone,
+                      key, nowUs);
+  fill(e);
+  if (!c.appeared) e.detail = c.reason;
+}
+
+void GroupModel::FollowDefaultRouters(std::int64_t nowUs) {
+  defaultRouters_.Expire(nowUs, routerChanges_);
+  for (const DefaultRouterTable::Change& c : routerChanges_) {
+    TellDefaultRouter(c, nowUs);
+  }
+  routerChanges_.clear();
+  for (DefaultRouter& r : defaultRouters_.routers()) {
+    const auto* groups = AddressGroups(r.interface, r.advert.source);
+    r.hasGroup = groups != nullptr && !groups->empty();
+    if (r.hasGroup) r.group = groups->front()->key;
+    const bool bypasses = !r.hasGroup && HasIpv6Group(r.interface);
+    if (bypasses == r.bypasses) continue;
+    r.bypasses = bypasses;
+    GroupKey key;
+    key.interface = r.interface;
+    Event& e = AddEvent(
+        bypasses ? EventKind::ProblemRaised : EventKind::ProblemCleared, key,
+        nowUs);
+    e.problem = Problem::RaBypassesGroup;
+    e.hasSource = true;
+    e.source = r.advert.source;
+    e.hasMac = r.advert.hasMac;
+    e.mac = r.advert.mac;
+    if (bypasses) {
+      e.detail = "hosts may take " + ToText(r.advert.source) +
+                 " as their default router, not a group's virtual address";
+    }
+  }
 }
 
 }  // namespace standora

@@ -30,9 +30,11 @@
 #include <utility>
 #include <vector>
 
+#include "default_routers.h"
 #include "group_event.h"
 #include "hello_record.h"
 #include "hsrp_decoder.h"
+#include "link_frame.h"
 #include "standby_group.h"
 
 namespace standora {
@@ -52,12 +54,25 @@ class GroupModel {
   GroupModel(const GroupModel&) = delete;
   GroupModel& operator=(const GroupModel&) = delete;
 
-  // One hello from `source`, heard on `interface` at `nowUs`.
+  // One hello from `source`, heard on `interface` at `nowUs`; `mac`, the
+  // frame's source MAC where the link layer told it.
   void Heard(std::string_view interface, const IpAddress& source,
-             const HelloRecord& hello, std::int64_t nowUs);
+             const HelloRecord& hello, std::int64_t nowUs,
+             const Identifier* mac = nullptr);
   // Every hello of a decoded datagram; a malformed one is counted.
   void HeardPacket(std::string_view interface, const IpAddress& source,
-                   const DecodedPacket& packet, std::int64_t nowUs);
+                   const DecodedPacket& packet, std::int64_t nowUs,
+                   const Identifier* mac = nullptr);
+  // An ARP or Neighbor Discovery frame heard on `interface`: a claim of an
+  // address (answered_by, announcements, conflicts of the groups with that
+  // virtual address), a Router Advertisement (the interface's default
+  // routers), or a malformed frame (counted). Any such frame tells that
+  // announcements of its family can be heard there.
+  void HeardLinkFrame(std::string_view interface, const LinkFrame& frame,
+                      std::int64_t nowUs);
+  // Announcements of `family` can be heard on `interface` (listening with
+  // the privilege to), whether or not any came yet.
+  void NoteHostFramesHeard(std::string_view interface, Family family);
   // Drops routers silent past their hold time and raises or clears the
   // problems that come with time. Call it about once a second.
   void Tick(std::int64_t nowUs);
@@ -76,6 +91,14 @@ class GroupModel {
   const StandbyGroup& GroupAt(std::size_t row) const { return *groups_[row]; }
   // The row of the group with `key`, or -1.
   long RowOf(const GroupKeyView& key) const;
+
+  // The groups of `interface` that have `address` as a virtual address.
+  std::vector<const StandbyGroup*> GroupsWithAddress(
+      std::string_view interface, const IpAddress& address) const;
+  // Every interface's default routers (IPv6), by interface and source.
+  const std::vector<DefaultRouter>& defaultRouters() const {
+    return defaultRouters_.routers();
+  }
 
   // The newest events, oldest first.
   const std::deque<Event>& events() const { return events_; }
@@ -124,6 +147,17 @@ class GroupModel {
     return Of(droppedGroups_, p);
   }
   std::uint64_t droppedGroups() const { return All(droppedGroups_); }
+  // ARP and Neighbor Discovery frames: claims and advertisements heard, and
+  // those rejected by reason.
+  std::uint64_t hostFrames() const { return hostFrames_; }
+  // ARP (IPv4) and Neighbor Discovery (IPv6) frames rejected by reason.
+  std::uint64_t malformedHostFrames(Family family, Malformed reason) const {
+    return malformedHost_[static_cast<int>(family)][static_cast<int>(reason)];
+  }
+  std::uint64_t malformedHostFrames(Malformed reason) const {
+    return malformedHostFrames(Family::Ipv4, reason) +
+           malformedHostFrames(Family::Ipv6, reason);
+  }
 
  private:
   using VipKey = std::pair<std::string, IpAddress>;
@@ -176,12 +210,58 @@ class GroupModel {
   void FollowForwarder(StandbyGroup& g, Forwarder& f, std::int64_t nowUs,
                        const Router* announcer);
   void FollowVirtualIp(StandbyGroup& g, std::int64_t nowUs);
+  // The address index follows a group's virtual addresses: `g`'s were
+  // `before` (its first and the others) and are now what it holds.
+  void Reindex(StandbyGroup& g, const std::vector<IpAddress>& before);
+  // A claim of an address for a MAC, for each group with that address.
+  void HeardClaim(std::string_view interface, const AddressClaim& claim,
+                  std::int64_t nowUs);
+  // A change of `g`'s active router, for its announcement: `start` the new
+  // router's first message in state active.
+  void AwaitAnnouncement(StandbyGroup& g, std::int64_t start);
+  // Claims by MACs not the group's, judged once kClaimJudgedAfterUs has
+  // passed.
+  void JudgeClaims(StandbyGroup& g, std::int64_t nowUs);
+  void HeardRouterAdvert(std::string_view interface, const RouterAdvert& ra,
+                         std::int64_t nowUs);
+  // Default routers appeared or gone, and each one's group and whether it
+  // bypasses its interface's groups (ra-bypasses-group).
+  void FollowDefaultRouters(std::int64_t nowUs);
+  void TellDefaultRouter(const DefaultRouterTable::Change& c,
+                         std::int64_t nowUs);
+  // A group with an IPv6 virtual address and a router is heard on
+  // `interface`.
+  bool HasIpv6Group(std::string_view interface) const;
+  // Announcements of `family` can be heard on `interface`.
+  bool HostFramesHeard(std::string_view interface, Family family) const;
+  // The groups of `interface` with `address` as a virtual address, or
+  // nullptr.
+  const std::vector<StandbyGroup*>* AddressGroups(
+      std::string_view interface, const IpAddress& address) const;
   void Assess(StandbyGroup& g, std::int64_t nowUs);
   Event& AddEvent(EventKind kind, const GroupKey& key, std::int64_t nowUs);
 
   GroupLimits limits_;
   // Sorted by key; the groups themselves never move.
   Groups groups_;
+  // Groups by interface and each of their virtual addresses, every
+  // protocol: where an address claim goes.
+  struct AddressKey {
+    std::string_view interface;  // the group's own key holds the name
+    IpAddress address;
+    bool operator<(const AddressKey& o) const {
+      return interface != o.interface ? interface < o.interface
+                                      : address < o.address;
+    }
+  };
+  std::map<AddressKey, std::vector<StandbyGroup*>> byAddress_;
+  // Interfaces where ARP (IPv4) or Neighbor Discovery (IPv6) frames can be
+  // heard; a few, looked up by name without a copy.
+  std::vector<std::pair<std::string, Family>> hostFramesHeard_;
+  DefaultRouterTable defaultRouters_;
+  std::vector<DefaultRouterTable::Change> routerChanges_;  // kept for room
+  std::uint64_t hostFrames_ = 0;
+  std::uint64_t malformedHost_[2][kMalformedKinds] = {};
   StandbyGroup* lastGroup_ = nullptr;  // where the last hello went
   // Groups by interface and virtual IP, for the version mix.
   std::map<VipKey, std::vector<StandbyGroup*>> byVip_;

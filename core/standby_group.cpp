@@ -1,5 +1,7 @@
 #include "standby_group.h"
 
+#include "virtual_mac.h"
+
 namespace standora {
 
 const Router* StandbyGroup::Find(const RouterId& id) const {
@@ -41,6 +43,26 @@ const HeldForwarder* StandbyGroup::ForwarderFacts(const Forwarder& f) const {
 
 const Router* StandbyGroup::Active() const {
   return hasActive ? Find(activeId) : nullptr;
+}
+
+bool StandbyGroup::HasVirtualAddress(const IpAddress& address) const {
+  if (!hasVirtualIp) return false;
+  if (virtualIp == address) return true;
+  for (const IpAddress& a : moreVirtualIps) {
+    if (a == address) return true;
+  }
+  return false;
+}
+
+bool StandbyGroup::AnswersWith(const Identifier& mac) const {
+  if (IsDerivedVirtualMac(key, mac)) return true;
+  for (const Router& r : routers) {
+    for (const HeldForwarder& f : r.forwarders) {
+      if (f.report.mac == mac) return true;
+    }
+  }
+  const Router* active = Active();
+  return active != nullptr && active->hasMac && active->mac == mac;
 }
 
 const Router* StandbyGroup::Standby() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "group_answers.h"
 #include "group_event.h"
 #include "group_key.h"
 #include "hello_record.h"
@@ -97,6 +98,9 @@ struct Router {
   // forwarders alone has not: its state, priority and address are not
   // known yet, and it is held as long as the group's other routers are.
   bool sentHello = false;
+  // The source MAC of its latest message, where the link layer told it.
+  bool hasMac = false;
+  Identifier mac{};
   std::int64_t lastHeardUs = 0;
   std::int64_t appearedUs = 0;  // first heard (again, after silence)
   // Its first message in state active since it last was in another state,
@@ -330,6 +334,9 @@ struct StandbyGroup {
   double failoverGapMs = 0;
   GapCounts gaps;
 
+  // What the hosts were told about its virtual addresses.
+  GroupAnswers hosts;
+
   // What the group should be, when a baseline says so.
   std::shared_ptr<const Expectation> expected;
   // Since when no router has been live; -1 while one is.
@@ -345,6 +352,13 @@ struct StandbyGroup {
   const HeldForwarder* ForwarderFacts(const Forwarder& f) const;
   Router* Find(const RouterId& id);
   const Router* Active() const;
+  // `address` is one of its virtual addresses.
+  bool HasVirtualAddress(const IpAddress& address) const;
+  // `mac` is one its virtual addresses are rightly answered with: the
+  // protocol's virtual MAC for the group, a GLBP forwarder's as a router
+  // reports it, or the source MAC of its active router's messages (a
+  // router that answers with its own address).
+  bool AnswersWith(const Identifier& mac) const;
   // The router in standby state; with several, the highest priority.
   // None for VRRP and CARP, whose backups are not heard.
   const Router* Standby() const;

@@ -61,7 +61,9 @@ std::string ReadCapture(const std::string& path, const CaptureSink& sink,
         standora::DecodeFrame(link, data, header->caplen, payload);
     switch (result) {
       case standora::FrameResult::Udp:
-      case standora::FrameResult::Ip112: {
+      case standora::FrameResult::Ip112:
+      case standora::FrameResult::Arp:
+      case standora::FrameResult::Icmpv6: {
         ++counts.taken;
         const std::int64_t us =
             static_cast<std::int64_t>(header->ts.tv_sec) * 1'000'000 +

@@ -1,6 +1,6 @@
-// Reads a pcap or pcapng capture with libpcap and hands on each HSRP
-// datagram and each VRRP or CARP message in it with the capture's own time
-// stamp.
+// Reads a pcap or pcapng capture with libpcap and hands on each HSRP and
+// GLBP datagram, each VRRP or CARP message, and each ARP message and
+// Neighbor or Router Advertisement in it with the capture's own time stamp.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace probe {
 
 struct CaptureCounts {
   std::uint64_t frames = 0;
-  std::uint64_t taken = 0;  // HSRP datagrams and protocol 112 messages
+  std::uint64_t taken = 0;  // datagrams, messages and ARP and ND frames
   std::uint64_t fragments = 0;  // HSRP cannot be told in them: skipped
   std::uint64_t truncated = 0;  // cut short by the capture's snapshot length
 };

@@ -101,17 +101,16 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
     const std::string name = standora::ProtocolName(protocol);
     Add(hellos, {{"protocol", name}},
         static_cast<double>(model_.hellos(protocol)));
+    // The standby-group protocols' reasons; ARP's and ND's below.
     for (int i = 1; i < standora::kMalformedKinds; ++i) {
       const auto r = static_cast<standora::Malformed>(i);
+      if (r >= standora::Malformed::BadHardware) break;
       Add(malformed, {{"protocol", name}, {"reason", standora::MalformedName(r)}},
           static_cast<double>(model_.malformed(protocol, r)));
     }
     for (int i = 0; i < standora::kEventKinds; ++i) {
       const auto k = static_cast<standora::EventKind>(i);
-      if (k == standora::EventKind::InterfaceUp ||
-          k == standora::EventKind::InterfaceDown) {
-        continue;
-      }
+      if (standora::IsInterfaceEvent(k)) continue;
       Add(events, {{"protocol", name}, {"event", standora::EventName(k)}},
           static_cast<double>(model_.eventsOfKind(protocol, k)));
     }
@@ -121,9 +120,24 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
         static_cast<double>(model_.droppedGroups(protocol)));
   }
   for (const auto k : {standora::EventKind::InterfaceUp,
-                       standora::EventKind::InterfaceDown}) {
+                       standora::EventKind::InterfaceDown,
+                       standora::EventKind::DefaultRouterAppeared,
+                       standora::EventKind::DefaultRouterGone}) {
     Add(events, {{"protocol", ""}, {"event", standora::EventName(k)}},
         static_cast<double>(model_.eventsOfKind(k)));
+  }
+  // ARP (IPv4) and Neighbor Discovery (IPv6) frames rejected.
+  for (const auto family : {standora::Family::Ipv4, standora::Family::Ipv6}) {
+    for (const auto r :
+         {standora::Malformed::TooShort, standora::Malformed::BadHardware,
+          standora::Malformed::HopLimit, standora::Malformed::BadChecksum,
+          standora::Malformed::BadType, standora::Malformed::OptionLength,
+          standora::Malformed::OptionOverrun}) {
+      Add(malformed,
+          {{"protocol", family == standora::Family::Ipv4 ? "arp" : "nd"},
+           {"reason", standora::MalformedName(r)}},
+          static_cast<double>(model_.malformedHostFrames(family, r)));
+    }
   }
 
   auto routers = Family("standora_group_routers",
@@ -204,6 +218,8 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
     }
     for (int p = 0; p < standora::kProblemKinds; ++p) {
       const auto problem = static_cast<standora::Problem>(p);
+      // An interface's problem, not a group's.
+      if (problem == standora::Problem::RaBypassesGroup) continue;
       auto l = labels;
       l.push_back({"problem", standora::ProblemName(problem)});
       Add(problems, std::move(l),

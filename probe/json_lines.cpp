@@ -96,6 +96,48 @@ json OrNull(const std::string& text) {
   return text.empty() ? json(nullptr) : json(text);
 }
 
+json MacOrNull(bool has, const standora::Identifier& mac) {
+  return has ? json(standora::IdentifierText(mac)) : json(nullptr);
+}
+
+// "2001:db8::/64" each.
+json Prefixes(const std::vector<standora::AdvertisedPrefix>& prefixes) {
+  json list = json::array();
+  for (const standora::AdvertisedPrefix& p : prefixes) {
+    list.push_back(ToText(p.prefix) + "/" + std::to_string(p.length));
+  }
+  return list;
+}
+
+// For each virtual address, the MACs heard claiming it, newest first.
+json AnsweredBy(const standora::StandbyGroup& g) {
+  json o = json::object();
+  if (!g.hasVirtualIp) return o;
+  auto add = [&](const standora::IpAddress& a) {
+    json macs = json::array();
+    if (const standora::AddressAnswers* heard = g.hosts.Of(a)) {
+      for (const standora::AnsweringMac& m : heard->macs) {
+        macs.push_back(standora::IdentifierText(m.mac));
+      }
+    }
+    o[ToText(a)] = macs;
+  };
+  add(g.virtualIp);
+  for (const standora::IpAddress& a : g.moreVirtualIps) add(a);
+  return o;
+}
+
+// The head of an event of an interface rather than a group.
+json InterfaceHead(std::int64_t epochMs, std::string_view interface) {
+  return json{{"type", "event"},
+              {"time", Rfc3339Utc(epochMs)},
+              {"interface", InterfaceText(interface)},
+              {"protocol", nullptr},
+              {"version", nullptr},
+              {"family", nullptr},
+              {"group", nullptr}};
+}
+
 }  // namespace
 
 // A hello line is the one written for every datagram: built straight into
@@ -238,18 +280,9 @@ void JsonLines::Hello(std::int64_t epochMs, std::string_view interface,
 }
 
 void JsonLines::Event(std::int64_t epochMs, const standora::Event& e) {
-  json o;
-  if (e.kind == EventKind::InterfaceUp || e.kind == EventKind::InterfaceDown) {
-    o = json{{"type", "event"},
-             {"time", Rfc3339Utc(epochMs)},
-             {"interface", InterfaceText(e.key.interface)},
-             {"protocol", nullptr},
-             {"version", nullptr},
-             {"family", nullptr},
-             {"group", nullptr}};
-  } else {
-    o = Head("event", epochMs, e.key.interface, e.key);
-  }
+  json o = standora::IsOfInterface(e)
+               ? InterfaceHead(epochMs, e.key.interface)
+               : Head("event", epochMs, e.key.interface, e.key);
   o["event"] = standora::EventName(e.kind);
   switch (e.kind) {
     case EventKind::RouterAppeared:
@@ -275,6 +308,21 @@ void JsonLines::Event(std::int64_t epochMs, const standora::Event& e) {
     case EventKind::ProblemCleared:
       o["problem"] = standora::ProblemName(e.problem);
       if (!e.detail.empty()) o["detail"] = e.detail;
+      if (e.problem == standora::Problem::RaBypassesGroup) {
+        o["source"] = ToText(e.source);
+        o["mac"] = MacOrNull(e.hasMac, e.mac);
+      }
+      break;
+    case EventKind::Announced:
+      o["address"] = ToText(e.address);
+      o["mac"] = MacOrNull(e.hasMac, e.mac);
+      o["delay_ms"] = e.delayMs;
+      break;
+    case EventKind::DefaultRouterAppeared:
+    case EventKind::DefaultRouterGone:
+      o["source"] = ToText(e.source);
+      o["mac"] = MacOrNull(e.hasMac, e.mac);
+      if (e.kind == EventKind::DefaultRouterGone) o["reason"] = e.detail;
       break;
     case EventKind::ForwarderMoved:
       o["forwarder"] = e.forwarder;
@@ -321,12 +369,65 @@ void JsonLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
   }
   o["problems"] = problems;
   // When the last failover was (by `epochMs` at `nowUs`) and its gap.
+  // And when its announcement came after the change (null: none yet).
   o["last_failover"] =
       g.hasFailover
           ? json{{"time", Rfc3339Utc(epochMs - (nowUs - g.failoverUs) / 1000)},
-                 {"gap_ms", g.failoverGapMs}}
+                 {"gap_ms", g.failoverGapMs},
+                 {"announced_ms", g.hosts.hasAnnouncedMs
+                                      ? json(g.hosts.announcedMs)
+                                      : json(nullptr)}}
           : json(nullptr);
+  o["answered_by"] = AnsweredBy(g);
   out_ << o.dump() << '\n';
+}
+
+void JsonLines::RouterAdvert(std::int64_t epochMs, std::string_view interface,
+                             const standora::RouterAdvert& a) {
+  const json o{{"type", "hello"},
+               {"protocol", "ra"},
+               {"time", Rfc3339Utc(epochMs)},
+               {"interface", InterfaceText(interface)},
+               {"family", "ipv6"},
+               {"source", ToText(a.source)},
+               {"mac", MacOrNull(a.hasMac, a.mac)},
+               {"lifetime_s", a.lifetimeS},
+               {"preference", standora::PreferenceName(a.preference)},
+               {"prefixes", Prefixes(a.prefixes)}};
+  out_ << o.dump() << '\n';
+}
+
+void JsonLines::DefaultRouters(
+    std::int64_t epochMs, const std::vector<standora::DefaultRouter>& routers,
+    std::int64_t nowUs) {
+  // One line per interface: the routers are sorted by it.
+  for (std::size_t i = 0; i < routers.size();) {
+    const std::string& interface = routers[i].interface;
+    json list = json::array();
+    for (; i < routers.size() && routers[i].interface == interface; ++i) {
+      const standora::DefaultRouter& r = routers[i];
+      const standora::RouterAdvert& a = r.advert;
+      list.push_back(
+          {{"source", ToText(a.source)},
+           {"mac", MacOrNull(a.hasMac, a.mac)},
+           {"lifetime_s", a.lifetimeS},
+           {"preference", standora::PreferenceName(a.preference)},
+           {"prefixes", Prefixes(a.prefixes)},
+           {"group", r.hasGroup
+                         ? json{{"protocol", standora::ProtocolName(
+                                                 r.group.protocol)},
+                                {"version", r.group.version},
+                                {"group", r.group.group}}
+                         : json(nullptr)},
+           {"last_seen",
+            Rfc3339Utc(epochMs - (nowUs - r.lastSeenUs) / 1000)}});
+    }
+    const json o{{"type", "default-routers"},
+                 {"time", Rfc3339Utc(epochMs)},
+                 {"interface", InterfaceText(interface)},
+                 {"routers", list}};
+    out_ << o.dump() << '\n';
+  }
 }
 
 }  // namespace probe

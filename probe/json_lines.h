@@ -23,6 +23,11 @@ class JsonLines : public OutputSink {
   void Event(std::int64_t epochMs, const standora::Event& event) override;
   void Group(std::int64_t epochMs, const standora::StandbyGroup& group,
              std::int64_t nowUs) override;
+  void RouterAdvert(std::int64_t epochMs, std::string_view interface,
+                    const standora::RouterAdvert& advert) override;
+  void DefaultRouters(std::int64_t epochMs,
+                      const std::vector<standora::DefaultRouter>& routers,
+                      std::int64_t nowUs) override;
   void Flush() override { out_.flush(); }
 
  private:

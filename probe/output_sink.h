@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include <vector>
+
+#include "default_routers.h"
 #include "group_event.h"
 #include "hello_record.h"
+#include "link_frame.h"
 #include "standby_group.h"
 
 namespace probe {
@@ -23,6 +27,15 @@ class OutputSink {
   // A group as it stands at `epochMs`.
   virtual void Group(std::int64_t epochMs, const standora::StandbyGroup& group,
                      std::int64_t nowUs) = 0;
+  // One Router Advertisement heard on `interface` at `epochMs`.
+  virtual void RouterAdvert(std::int64_t epochMs, std::string_view interface,
+                            const standora::RouterAdvert& advert) = 0;
+  // Every interface's default routers as they stand at `epochMs` (`nowUs`
+  // in the model's time), by interface.
+  virtual void DefaultRouters(
+      std::int64_t epochMs,
+      const std::vector<standora::DefaultRouter>& routers,
+      std::int64_t nowUs) = 0;
   // What was written goes out now (to a pipe, a journal).
   virtual void Flush() = 0;
 };

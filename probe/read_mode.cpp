@@ -3,7 +3,9 @@
 #include "capture_reader.h"
 #include "event_feed.h"
 #include "group_model.h"
+#include "arp_decoder.h"
 #include "channel_decoder.h"
+#include "nd_decoder.h"
 
 namespace probe {
 namespace {
@@ -24,6 +26,7 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
   standora::GroupModel model;
   EventFeed feed(model, out, [](std::int64_t us) { return us / 1000; });
   standora::DecodedPacket packet;
+  standora::LinkFrame frame;
   std::int64_t nextTick = -1;
   std::int64_t last = 0;
   CaptureCounts counts;
@@ -40,7 +43,7 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
 
   const std::string error = ReadCapture(
       path,
-      [&](std::int64_t t, standora::FrameResult,
+      [&](std::int64_t t, standora::FrameResult kind,
           const standora::FramePayload& d) {
         if (nextTick < 0) {
           nextTick = t + kTickUs;
@@ -50,13 +53,28 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
         }
         tickTo(t);
         last = t;
+        const standora::Identifier* mac = d.hasMac ? &d.mac : nullptr;
+        if (kind == standora::FrameResult::Arp ||
+            kind == standora::FrameResult::Icmpv6) {
+          if (kind == standora::FrameResult::Arp) {
+            standora::DecodeArp(d.data, d.length, frame);
+          } else {
+            standora::DecodeNd(d.data, d.length, d.ip, mac, frame);
+          }
+          if (hellos && frame.kind == standora::LinkFrame::Kind::Advert) {
+            out.RouterAdvert(t / 1000, kNoInterface, frame.advert);
+          }
+          model.HeardLinkFrame(kNoInterface, frame, t);
+          feed.Flush();
+          return;
+        }
         standora::DecodeOnChannel(d.channel, d.data, d.length, d.ip, packet);
         if (hellos) {
           for (const standora::HelloRecord& h : packet.hellos) {
             out.Hello(t / 1000, kNoInterface, d.source, h);
           }
         }
-        model.HeardPacket(kNoInterface, d.source, packet, t);
+        model.HeardPacket(kNoInterface, d.source, packet, t, mac);
         feed.Flush();
       },
       counts);
@@ -67,11 +85,13 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
   for (std::size_t i = 0; i < model.GroupCount(); ++i) {
     out.Group(last / 1000, model.GroupAt(i), last);
   }
+  out.DefaultRouters(last / 1000, model.defaultRouters(), last);
   std::uint64_t malformed = 0;
   std::string reasons;
   for (int i = 1; i < standora::kMalformedKinds; ++i) {
     const auto reason = static_cast<standora::Malformed>(i);
-    const std::uint64_t n = model.malformed(reason);
+    const std::uint64_t n =
+        model.malformed(reason) + model.malformedHostFrames(reason);
     if (n == 0) continue;
     malformed += n;
     reasons += std::string(reasons.empty() ? "" : ", ") +

@@ -13,11 +13,25 @@ void StreamSink::Group(std::int64_t epochMs, const standora::StandbyGroup& group
   Send();
 }
 
+void StreamSink::DefaultRouters(
+    std::int64_t epochMs, const std::vector<standora::DefaultRouter>& routers,
+    std::int64_t nowUs) {
+  json_.DefaultRouters(epochMs, routers, nowUs);
+  Send();
+}
+
 void StreamSink::Send() {
-  std::string line = text_.str();
+  // One published line per line written (default routers: one an
+  // interface).
+  const std::string text = text_.str();
   text_.str(std::string());
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  stream_.Publish(std::move(line));
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) stream_.Publish(text.substr(at, end - at));
+    at = end + 1;
+  }
 }
 
 }  // namespace probe

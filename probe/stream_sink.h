@@ -19,6 +19,11 @@ class StreamSink : public OutputSink {
   void Event(std::int64_t epochMs, const standora::Event& event) override;
   void Group(std::int64_t epochMs, const standora::StandbyGroup& group,
              std::int64_t nowUs) override;
+  void RouterAdvert(std::int64_t, std::string_view,
+                    const standora::RouterAdvert&) override {}
+  void DefaultRouters(std::int64_t epochMs,
+                      const std::vector<standora::DefaultRouter>& routers,
+                      std::int64_t nowUs) override;
   void Flush() override {}
 
  private:

@@ -25,6 +25,17 @@ class TeeSink : public OutputSink {
     first_.Group(epochMs, group, nowUs);
     second_.Group(epochMs, group, nowUs);
   }
+  void RouterAdvert(std::int64_t epochMs, std::string_view interface,
+                    const standora::RouterAdvert& advert) override {
+    first_.RouterAdvert(epochMs, interface, advert);
+    second_.RouterAdvert(epochMs, interface, advert);
+  }
+  void DefaultRouters(std::int64_t epochMs,
+                      const std::vector<standora::DefaultRouter>& routers,
+                      std::int64_t nowUs) override {
+    first_.DefaultRouters(epochMs, routers, nowUs);
+    second_.DefaultRouters(epochMs, routers, nowUs);
+  }
   void Flush() override {
     first_.Flush();
     second_.Flush();

@@ -140,11 +140,34 @@ void TextLines::Hello(std::int64_t epochMs, std::string_view interface,
 
 void TextLines::Event(std::int64_t epochMs, const standora::Event& e) {
   out_ << Rfc3339Utc(epochMs) << ' ';
+  const std::string mac =
+      e.hasMac ? standora::IdentifierText(e.mac) : std::string("no MAC");
   switch (e.kind) {
     case EventKind::InterfaceUp:
     case EventKind::InterfaceDown:
       out_ << e.key.interface << ": interface "
            << (e.kind == EventKind::InterfaceUp ? "up" : "down") << '\n';
+      return;
+    case EventKind::DefaultRouterAppeared:
+      out_ << e.key.interface << ": default router " << ToText(e.source)
+           << " (" << mac << ") appeared\n";
+      return;
+    case EventKind::DefaultRouterGone:
+      out_ << e.key.interface << ": default router " << ToText(e.source)
+           << " (" << mac << ") gone, " << e.detail << '\n';
+      return;
+    case EventKind::ProblemRaised:
+    case EventKind::ProblemCleared:
+      if (!standora::IsOfInterface(e)) break;
+      out_ << e.key.interface << ": problem "
+           << standora::ProblemName(e.problem) << ' ' << ToText(e.source)
+           << " (" << mac << ')';
+      if (e.kind == EventKind::ProblemCleared) {
+        out_ << " cleared";
+      } else if (!e.detail.empty()) {
+        out_ << ": " << e.detail;
+      }
+      out_ << '\n';
       return;
     default:
       break;
@@ -183,6 +206,10 @@ void TextLines::Event(std::int64_t epochMs, const standora::Event& e) {
       out_ << "forwarder " << int{e.forwarder} << ' ' << e.from << " -> "
            << e.to;
       if (e.hasGap) out_ << ", gap " << standora::DurationWords(e.gapMs);
+      break;
+    case EventKind::Announced:
+      out_ << "announced " << ToText(e.address) << " at " << mac << ", "
+           << standora::DurationWords(e.delayMs) << " after the change";
       break;
     default:
       break;
@@ -224,6 +251,37 @@ void TextLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
   }
   const std::string problems = standora::ProblemNames(g.problems);
   out_ << " problems " << (problems.empty() ? "none" : problems) << '\n';
+}
+
+void TextLines::RouterAdvert(std::int64_t epochMs, std::string_view interface,
+                             const standora::RouterAdvert& a) {
+  out_ << Rfc3339Utc(epochMs) << ' ' << interface << ": router advertisement "
+       << "from " << ToText(a.source) << " ("
+       << (a.hasMac ? standora::IdentifierText(a.mac) : "no MAC")
+       << ") lifetime " << a.lifetimeS << " s preference "
+       << standora::PreferenceName(a.preference) << " prefixes";
+  if (a.prefixes.empty()) out_ << " none";
+  for (std::size_t i = 0; i < a.prefixes.size(); ++i) {
+    out_ << (i == 0 ? " " : ", ") << ToText(a.prefixes[i].prefix) << '/'
+         << int{a.prefixes[i].length};
+  }
+  out_ << '\n';
+}
+
+void TextLines::DefaultRouters(
+    std::int64_t epochMs, const std::vector<standora::DefaultRouter>& routers,
+    std::int64_t) {
+  for (const standora::DefaultRouter& r : routers) {
+    out_ << Rfc3339Utc(epochMs) << ' ' << r.interface << ": default router "
+         << ToText(r.advert.source) << " lifetime " << r.advert.lifetimeS
+         << " s preference " << standora::PreferenceName(r.advert.preference);
+    if (r.hasGroup) {
+      out_ << ", " << GroupName(r.interface, r.group) << "'s address";
+    } else if (r.bypasses) {
+      out_ << ", bypasses the groups";
+    }
+    out_ << '\n';
+  }
 }
 
 }  // namespace probe

@@ -132,6 +132,16 @@ QString EventText(const standora::Event& e) {
       }
       return text;
     }
+    case EventKind::Announced:
+      return QStringLiteral("announced %1 at %2, %3 after the change")
+          .arg(Words(ToText(e.address)),
+               QString::fromStdString(standora::IdentifierText(e.mac)),
+               QString::fromStdString(standora::DurationWords(e.delayMs)));
+    case EventKind::DefaultRouterAppeared:
+      return QStringLiteral("default router %1 appeared").arg(who);
+    case EventKind::DefaultRouterGone:
+      return QStringLiteral("default router %1 gone, %2")
+          .arg(who, Words(e.detail));
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frames.h"
+#include "host_forms.h"
 
 namespace {
 
@@ -43,6 +44,10 @@ std::vector<FrameCase> Cases() {
   const Bytes v4 = Ipv4(kRouter, kV1Group, Udp(1985, kHello));
   const Bytes v6 = Ipv6(LinkLocal(1), kAllHsrpV6, Udp(2029, kV6));
   const Bytes hopByHop{17, 0, 5, 2, 0, 0, 1, 0};  // router alert, to UDP
+  const Bytes arp = Arp({});
+  const Bytes ra = Icmpv6(LinkLocal(1), kAllNodes, RouterAdvertBody({}));
+  const Bytes na =
+      Icmpv6(LinkLocal(1), kAllNodes, NeighborAdvertBody({}));
   return {
       {"ethernet_v1", LinkType::Ethernet, Ethernet(v4), FrameResult::Udp,
        Channel::V1Ipv4, kHello},
@@ -81,12 +86,29 @@ std::vector<FrameCase> Cases() {
        FrameResult::Other,
        Channel::V1Ipv4,
        {}},
+      // What hosts are told: ARP, whatever its content (the decoder
+      // judges it), tagged or cooked; ICMPv6 Router and Neighbor
+      // Advertisements, but no other ICMPv6.
       {"arp",
        LinkType::Ethernet,
-       Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x08, 0x06, 0, 1},
-       FrameResult::Other,
+       Bytes{1, 2, 3, 4, 5, 6, 0x00, 0x00, 0x0c, 0x07, 0xac, 0x01, 0x08, 0x06,
+             0, 1},
+       FrameResult::Arp,
        Channel::V1Ipv4,
-       {}},
+       {0, 1}},
+      {"arp_vlan", LinkType::Ethernet, Ethernet(arp, 2, 0x0806),
+       FrameResult::Arp, Channel::V1Ipv4, arp},
+      {"arp_cooked2", LinkType::LinuxCooked2, Cooked2(arp, 0x0806),
+       FrameResult::Arp, Channel::V1Ipv4, arp},
+      {"router_advert", LinkType::Ethernet,
+       Ethernet(Ipv6Icmp(LinkLocal(1), kAllNodes, ra)), FrameResult::Icmpv6,
+       Channel::V1Ipv4, ra},
+      {"neighbor_advert_cooked", LinkType::LinuxCooked,
+       Cooked(Ipv6Icmp(LinkLocal(1), kAllNodes, na)), FrameResult::Icmpv6,
+       Channel::V1Ipv4, na},
+      {"echo_request", LinkType::Ethernet,
+       Ethernet(Ipv6Icmp(LinkLocal(1), kAllNodes, Bytes{128, 0, 0, 0})),
+       FrameResult::Other, Channel::V1Ipv4, {}},
       {"fragment",
        LinkType::RawIp,
        Ipv4(kRouter, kV1Group, Udp(1985, kHello), 0x2000),
@@ -148,6 +170,18 @@ TEST_P(FrameDecoder, FindsTheDatagramSentToTheGroup) {
   FramePayload out;
   const FrameResult r = DecodeFrame(c.link, exact.data(), exact.size(), out);
   ASSERT_EQ(static_cast<int>(r), static_cast<int>(c.result));
+  if (r == FrameResult::Arp || r == FrameResult::Icmpv6) {
+    EXPECT_EQ(Bytes(out.data, out.data + out.length), c.payload);
+  }
+  // The sender's MAC where the link layer names one.
+  if (r == FrameResult::Truncated) return;
+  if (c.link == LinkType::Ethernet || c.link == LinkType::LinuxCooked ||
+      c.link == LinkType::LinuxCooked2) {
+    EXPECT_TRUE(out.hasMac);
+    EXPECT_EQ(IdentifierText(out.mac), "00:00:0c:07:ac:01");
+  } else {
+    EXPECT_FALSE(out.hasMac);
+  }
   if (r != FrameResult::Udp) return;
   EXPECT_EQ(out.channel, c.channel);
   EXPECT_EQ(Bytes(out.data, out.data + out.length), c.payload);

@@ -13,7 +13,9 @@
 #include <tuple>
 #include <vector>
 
+#include "arp_decoder.h"
 #include "channel_decoder.h"
+#include "nd_decoder.h"
 #include "frame_decoder.h"
 #include "group_model.h"
 #include "vrrp_decoder.h"
@@ -51,9 +53,39 @@ void CheckModel(const GroupModel& m) {
       }
     }
   }
+  // What the hosts were told: a few MACs an address, a few claims to
+  // judge; default routers within their bounds, in order.
+  for (std::size_t i = 0; i < m.GroupCount(); ++i) {
+    const GroupAnswers& h = m.GroupAt(i).hosts;
+    Check(h.suspects.size() <= kMostSuspectClaims);
+    for (const AddressAnswers& a : h.answers) {
+      Check(a.macs.size() <= kMacsPerAddress && !a.macs.empty());
+      Check(m.GroupAt(i).HasVirtualAddress(a.address));
+    }
+  }
+  Check(m.defaultRouters().size() <= DefaultRouterTable::kMostInAll);
+  for (std::size_t r = 1; r < m.defaultRouters().size(); ++r) {
+    const DefaultRouter& a = m.defaultRouters()[r - 1];
+    const DefaultRouter& b = m.defaultRouters()[r];
+    Check(a.interface < b.interface ||
+          (a.interface == b.interface && a.advert.source < b.advert.source));
+    Check(b.advert.lifetimeS > 0);
+  }
   Check(m.events().size() <= kLimits.maxEvents);
   if (!m.events().empty()) {
     Check(m.events().back().sequence + 1 == m.nextSequence());
+  }
+}
+
+// A decoded ARP or ND frame holds what its kind says.
+void CheckLinkFrame(const LinkFrame& f) {
+  if (f.kind == LinkFrame::Kind::Malformed) Check(f.reason != Malformed::None);
+  if (f.kind == LinkFrame::Kind::Claim) {
+    Check(f.claim.address.family == f.family);
+  }
+  if (f.kind == LinkFrame::Kind::Advert) {
+    Check(f.family == Family::Ipv6);
+    Check(f.advert.prefixes.size() <= kMaxAdvertisedPrefixes);
   }
 }
 
@@ -67,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::int64_t now = 0;
   const char* interfaces[] = {"eth0", "eth1"};
 
+  LinkFrame hostFrame;
   while (in.remaining_bytes() > 0) {
-    switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 8)) {
       case 0:
         now += in.ConsumeIntegralInRange<std::int64_t>(0, 20'000'000);  // µs
         model.Tick(now);
@@ -131,8 +164,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                 payload.data + payload.length <= exact.get() + frame.size());
           DecodeOnChannel(payload.channel, payload.data, payload.length,
                           payload.ip, packet);
-          model.HeardPacket("-", payload.source, packet, now);
+          model.HeardPacket("-", payload.source, packet, now,
+                            payload.hasMac ? &payload.mac : nullptr);
+        } else if (result == standora::FrameResult::Arp ||
+                   result == standora::FrameResult::Icmpv6) {
+          Check(payload.data >= exact.get() &&
+                payload.data + payload.length <= exact.get() + frame.size());
+          if (result == standora::FrameResult::Arp) {
+            DecodeArp(payload.data, payload.length, hostFrame);
+          } else {
+            DecodeNd(payload.data, payload.length, payload.ip,
+                     payload.hasMac ? &payload.mac : nullptr, hostFrame);
+          }
+          CheckLinkFrame(hostFrame);
+          model.HeardLinkFrame("-", hostFrame, now);
         }
+        break;
+      }
+      case 8: {
+        // A claim of, or an advertisement from, one of the few addresses
+        // the groups have, by one of a few MACs: the joins with the groups
+        // are reached without a checksum to guess.
+        const std::uint8_t last = in.ConsumeIntegralInRange<std::uint8_t>(0, 7);
+        const std::uint8_t mac = in.ConsumeIntegralInRange<std::uint8_t>(0, 12);
+        const std::uint8_t v4[4] = {10, 0, 0, last};
+        std::uint8_t v6[16] = {0xfe, 0x80};
+        v6[15] = last;
+        hostFrame.kind = in.ConsumeBool() ? LinkFrame::Kind::Claim
+                                     : LinkFrame::Kind::Advert;
+        hostFrame.family = in.ConsumeBool() ? Family::Ipv6 : Family::Ipv4;
+        hostFrame.claim.address = hostFrame.family == Family::Ipv4 ? IpAddress::V4(v4)
+                                                         : IpAddress::V6(v6);
+        hostFrame.claim.mac = {0x00, 0x00, 0x5e, 0x00, 0x01, mac};
+        hostFrame.claim.announcement = in.ConsumeBool();
+        hostFrame.advert.source = IpAddress::V6(v6);
+        hostFrame.advert.hasMac = true;
+        hostFrame.advert.mac = hostFrame.claim.mac;
+        hostFrame.advert.lifetimeS = in.ConsumeIntegralInRange<std::uint16_t>(0, 30);
+        model.HeardLinkFrame(interfaces[mac & 1], hostFrame, now);
         break;
       }
       default: {

@@ -55,6 +55,10 @@ class SequenceSink : public probe::OutputSink {
   }
   void Group(std::int64_t, const standora::StandbyGroup&,
              std::int64_t) override {}
+  void RouterAdvert(std::int64_t, std::string_view,
+                    const standora::RouterAdvert&) override {}
+  void DefaultRouters(std::int64_t, const std::vector<standora::DefaultRouter>&,
+                      std::int64_t) override {}
   void Flush() override {}
   std::vector<std::uint64_t> written;
 };

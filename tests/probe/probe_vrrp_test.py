@@ -9,34 +9,24 @@ Usage: probe_vrrp_test.py STANDORA_PROBE. Exits 77 (skipped) without
 scapy."""
 import json
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 from decimal import Decimal
 
 from checks import FAILED, check
+from vrrp_frames import advert_ipv6
 
 T0 = Decimal(1797083541)
-
-
-def checksum(data):
-    if len(data) % 2:
-        data += b"\0"
-    s = sum(struct.unpack(f"!{len(data) // 2}H", data))
-    while s >> 16:
-        s = (s & 0xFFFF) + (s >> 16)
-    return ~s & 0xFFFF
 
 
 def main():
     probe = sys.argv[1]
     try:
-        from scapy.all import Ether, IP, IPv6, UDP, wrpcap, inet_pton
+        from scapy.all import Ether, IP, IPv6, UDP, wrpcap
         from scapy.layers.hsrp import HSRP
         from scapy.layers.vrrp import VRRP, VRRPv3
         from scapy.contrib.carp import CARP
-        import socket
     except ImportError:
         print("SKIPPED: scapy (python3-scapy) is not installed")
         return 77
@@ -59,16 +49,9 @@ def main():
                            addrlist=["192.0.2.1"]))
 
     def v3_ipv6(t, src, prio):
-        addr = inet_pton(socket.AF_INET6, "2001:db8::1")
-        body = bytearray(struct.pack("!BBBBHH", 0x31, 30, prio, 1, 100, 0)
-                         + addr)
-        pseudo = (inet_pton(socket.AF_INET6, src)
-                  + inet_pton(socket.AF_INET6, "ff02::12")
-                  + struct.pack("!I3xB", len(body), 112))
-        struct.pack_into("!H", body, 6, checksum(pseudo + bytes(body)))
         return at(t, Ether(dst="33:33:00:00:00:12")
                   / IPv6(src=src, dst="ff02::12", hlim=255, nh=112)
-                  / bytes(body))
+                  / advert_ipv6(30, prio, src, "2001:db8::1"))
 
     def carp(t, src, skew):
         return at(t, Ether() / IP(src=src, dst="224.0.0.18", ttl=255, proto=112)

@@ -185,7 +185,8 @@ def live(port):
           (1, True))
     g = groups["groups"][0]
     check("/api/groups: a group as the JSON lines have it", sorted(g), sorted([
-        "active", "family", "group", "interface", "last_failover", "problems",
+        "active", "answered_by", "family", "group", "interface",
+        "last_failover", "problems",
         "protocol", "routers", "standby", "time", "type", "version",
         "virtual_ip", "virtual_ips"]))
     check("/api/groups: its routers",

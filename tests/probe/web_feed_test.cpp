@@ -130,6 +130,10 @@ class Recorder : public OutputSink {
              std::int64_t) override {
     groups.push_back(g.key.group);
   }
+  void RouterAdvert(std::int64_t, std::string_view,
+                    const standora::RouterAdvert&) override {}
+  void DefaultRouters(std::int64_t, const std::vector<standora::DefaultRouter>&,
+                      std::int64_t) override {}
   void Flush() override {}
   std::vector<int> groups;
 };

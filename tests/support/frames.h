@@ -53,31 +53,38 @@ inline Bytes Ipv6(std::array<std::uint8_t, 16> src,
 inline const std::array<std::uint8_t, 16> kAllHsrpV6 = {
     0xff, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x66};
 
-// Ethernet II with `tags` 802.1Q tags (VLAN 10, 20, ...).
-inline Bytes Ethernet(const Bytes& ip, int tags = 0) {
+// The Ethernet type of `ip` when none is given: IPv4 or IPv6 by its
+// version.
+inline std::uint16_t TypeOf(const Bytes& ip, std::uint16_t type) {
+  return type != 0 ? type : (ip[0] >> 4) == 6 ? 0x86DD : 0x0800;
+}
+
+// Ethernet II with `tags` 802.1Q tags (VLAN 10, 20, ...), from the MAC
+// 00:00:0c:07:ac:01.
+inline Bytes Ethernet(const Bytes& ip, int tags = 0, std::uint16_t type = 0) {
   Bytes b{0x01, 0x00, 0x5e, 0x00, 0x00, 0x02,
           0x00, 0x00, 0x0c, 0x07, 0xac, 0x01};
   for (int i = 0; i < tags; ++i) {
     PutU16(b, 0x8100);
     PutU16(b, static_cast<std::uint16_t>(10 * (i + 1)));
   }
-  PutU16(b, (ip[0] >> 4) == 6 ? 0x86DD : 0x0800);
+  PutU16(b, TypeOf(ip, type));
   b.insert(b.end(), ip.begin(), ip.end());
   return b;
 }
 
 // Linux cooked header, version 1 (16 bytes).
-inline Bytes Cooked(const Bytes& ip) {
+inline Bytes Cooked(const Bytes& ip, std::uint16_t type = 0) {
   Bytes b{0, 1, 0, 1, 0, 6, 0, 0, 0x0c, 0x07, 0xac, 0x01, 0, 0};
-  PutU16(b, (ip[0] >> 4) == 6 ? 0x86DD : 0x0800);
+  PutU16(b, TypeOf(ip, type));
   b.insert(b.end(), ip.begin(), ip.end());
   return b;
 }
 
 // Linux cooked header, version 2 (20 bytes).
-inline Bytes Cooked2(const Bytes& ip) {
+inline Bytes Cooked2(const Bytes& ip, std::uint16_t type = 0) {
   Bytes b;
-  PutU16(b, (ip[0] >> 4) == 6 ? 0x86DD : 0x0800);
+  PutU16(b, TypeOf(ip, type));
   PutU16(b, 0);
   PutU32(b, 3);  // interface index
   b.insert(b.end(), {0, 1, 0, 6, 0, 0, 0x0c, 0x07, 0xac, 0x01, 0, 0});

@@ -27,19 +27,20 @@ inline std::uint16_t InternetChecksum(const Bytes& pseudo, const Bytes& b) {
   return static_cast<std::uint16_t>(~sum & 0xFFFF);
 }
 
-// The pseudo-header for protocol 112 of a message of `length` bytes
-// between `source` and `destination` (4 bytes each for IPv4, 16 for IPv6).
+// The pseudo-header for `protocol` (112 unless told) of a message of
+// `length` bytes between `source` and `destination` (4 bytes each for IPv4,
+// 16 for IPv6).
 inline Bytes PseudoHeader(const Bytes& source, const Bytes& destination,
-                          std::size_t length) {
+                          std::size_t length, std::uint8_t protocol = 112) {
   Bytes p(source);
   p.insert(p.end(), destination.begin(), destination.end());
   if (source.size() == 4) {
     p.push_back(0);
-    p.push_back(112);
+    p.push_back(protocol);
     PutU16(p, static_cast<std::uint16_t>(length));
   } else {
     PutU32(p, static_cast<std::uint32_t>(length));
-    p.insert(p.end(), {0, 0, 0, 112});
+    p.insert(p.end(), {0, 0, 0, protocol});
   }
   return p;
 }

@@ -23,17 +23,20 @@ IpAddress ChannelGroup(Channel channel) {
       return IpAddress::V4(kVrrp4);
     case Channel::Ip112Ipv6:
       return IpAddress::V6(kVrrp6);
+    case Channel::HostFrames:
+      break;
   }
   return IpAddress();
 }
 
 std::uint16_t ChannelPort(Channel channel) {
-  if (IsIp112(channel)) return 0;
+  if (IsIp112(channel) || IsLinkLayer(channel)) return 0;
   if (IsGlbp(channel)) return 3222;
   return channel == Channel::V2Ipv6 ? 2029 : 1985;
 }
 
 std::uint8_t ChannelIpProtocol(Channel channel) {
+  if (IsLinkLayer(channel)) return 0;
   return IsIp112(channel) ? 112 : 17;
 }
 
@@ -53,6 +56,8 @@ const char* ChannelName(Channel channel) {
       return "GLBP IPv4";
     case Channel::GlbpIpv6:
       return "GLBP IPv6";
+    case Channel::HostFrames:
+      return "ARP and Neighbor Discovery";
   }
   return "";
 }

@@ -16,12 +16,17 @@ enum class Channel : std::uint8_t {
   Ip112Ipv6,    // VRRP and CARP: ff02::12, IP protocol 112
   GlbpIpv4,     // GLBP: 224.0.0.102, UDP 3222
   GlbpIpv6,     // GLBP: ff02::66, UDP 3222
+  // The interface's link layer: what hosts are told (ARP, Neighbor and
+  // Router Advertisements) and the groups' messages with their senders'
+  // MACs, whole frames. No group, no port.
+  HostFrames,
 };
 
 // The group address of each channel, its UDP port (0 for protocol 112),
 // its IP protocol (17, UDP, or 112), and its name for people ("HSRP version
 // 1", "HSRP version 2 IPv4", "HSRP version 2 IPv6", "VRRP and CARP IPv4",
-// "VRRP and CARP IPv6", "GLBP IPv4", "GLBP IPv6").
+// "VRRP and CARP IPv6", "GLBP IPv4", "GLBP IPv6", "ARP and Neighbor
+// Discovery").
 IpAddress ChannelGroup(Channel channel);
 std::uint16_t ChannelPort(Channel channel);
 std::uint8_t ChannelIpProtocol(Channel channel);
@@ -29,6 +34,10 @@ const char* ChannelName(Channel channel);
 // A channel of VRRP and CARP, read from the IP layer.
 inline bool IsIp112(Channel channel) {
   return channel == Channel::Ip112Ipv4 || channel == Channel::Ip112Ipv6;
+}
+// The link layer's channel: a packet socket, CAP_NET_RAW as protocol 112.
+inline bool IsLinkLayer(Channel channel) {
+  return channel == Channel::HostFrames;
 }
 inline bool IsGlbp(Channel channel) {
   return channel == Channel::GlbpIpv4 || channel == Channel::GlbpIpv6;

@@ -271,6 +271,13 @@ Router* GroupModel::FindOrAddRouter(StandbyGroup& g, const RouterId& id,
     ++routerCount_;
     r->id = id;
     r->appearedUs = nowUs;
+    // Its MAC, when the link layer told it before.
+    const std::pair<std::string_view, const IpAddress&> key{g.key.interface,
+                                                            id.source};
+    if (const auto mac = sourceMacs_.find(key); mac != sourceMacs_.end()) {
+      r->hasMac = true;
+      r->mac = mac->second;
+    }
     added = true;
   }
   return r;
@@ -511,9 +518,6 @@ void GroupModel::ChangeActive(StandbyGroup& g, const Router& next,
     g.failoverGapMs = e.gapMs;
     g.gaps.Add(e.gapMs);
   }
-  // What the hosts are told of it: not for the first active router heard,
-  // whose takeover was not seen.
-  if (g.hadAnyActive) AwaitAnnouncement(g, next.activeSinceUs);
   // A change of router, not a return after a gap nor the first one heard.
   if (g.hadAnyActive && next.id != g.lastActiveId) {
     ++g.activeChanges;
@@ -521,11 +525,15 @@ void GroupModel::ChangeActive(StandbyGroup& g, const Router& next,
     g.activeChangesUs[1] = g.activeChangesUs[2];
     g.activeChangesUs[2] = nowUs;
   }
+  const bool seenBefore = g.hadAnyActive;
   g.hadAnyActive = true;
   g.lastActiveId = next.id;
   g.activeId = next.id;
   g.hasActive = true;
   g.noneDue = false;
+  // What the hosts are told of it: not for the first active router heard,
+  // whose takeover was not seen.
+  if (seenBefore) AwaitAnnouncement(g, next.activeSinceUs);
 }
 
 void GroupModel::UpdateForwarders(Router& r,
@@ -830,6 +838,7 @@ void GroupModel::Clear() {
   byVip_.clear();
   byAddress_.clear();
   defaultRouters_.Clear();
+  sourceMacs_.clear();
   groupCounts_.clear();
   routerCount_ = 0;
   events_.clear();
@@ -858,6 +867,31 @@ void GroupModel::HeardLinkFrame(std::string_view interface,
       ++hostFrames_;
       HeardRouterAdvert(interface, frame.advert, nowUs);
       return;
+  }
+}
+
+void GroupModel::NoteSourceMac(std::string_view interface,
+                               const IpAddress& source, const Identifier& mac) {
+  const std::pair<std::string_view, const IpAddress&> key{interface, source};
+  auto at = sourceMacs_.find(key);
+  if (at != sourceMacs_.end() && at->second == mac) return;
+  if (at == sourceMacs_.end()) {
+    if (sourceMacs_.size() >= limits_.maxAllRouters) sourceMacs_.clear();
+    at = sourceMacs_.emplace(SourceKey{std::string(interface), source}, mac)
+             .first;
+  }
+  at->second = mac;
+  auto g = std::lower_bound(
+      groups_.begin(), groups_.end(), interface,
+      [](const std::unique_ptr<StandbyGroup>& x, std::string_view i) {
+        return std::string_view(x->key.interface) < i;
+      });
+  for (; g != groups_.end() && (*g)->key.interface == interface; ++g) {
+    for (Router& r : (*g)->routers) {
+      if (r.id.source != source) continue;
+      r.hasMac = true;
+      r.mac = mac;
+    }
   }
 }
 
@@ -903,9 +937,13 @@ void GroupModel::HeardClaim(std::string_view interface,
     if (!g->AnswersWith(claim.mac) && h.suspects.size() < kMostSuspectClaims) {
       h.suspects.push_back(ClaimSeen{nowUs, claim.address, claim.mac});
     }
-    // A GLBP forwarder announces itself by its own messages.
+    // A GLBP forwarder announces itself by its own messages. An
+    // announcement of another router's MAC (the old one's, after a change)
+    // sends the hosts elsewhere and announces nothing of this one: judged
+    // against the router active when it came, or, for one that came first,
+    // the router that then takes over.
     if (claim.announcement && g->key.protocol != Protocol::Glbp) {
-      if (h.awaiting) {
+      if (h.awaiting && g->AnnouncesActive(claim.mac)) {
         Event& e = AddEvent(EventKind::Announced, g->key, nowUs);
         e.address = claim.address;
         e.hasMac = true;
@@ -917,7 +955,7 @@ void GroupModel::HeardClaim(std::string_view interface,
         h.announcedMs = e.delayMs;
         h.awaiting = false;
         h.pending.timeUs = -1;
-      } else {
+      } else if (!h.awaiting) {
         h.pending = ClaimSeen{nowUs, claim.address, claim.mac};
       }
     }
@@ -934,7 +972,8 @@ void GroupModel::AwaitAnnouncement(StandbyGroup& g, std::int64_t start) {
   if (g.key.protocol == Protocol::Glbp) return;
   // The new router announced a moment before its first message in state
   // active: that announcement is this change's.
-  if (h.pending.timeUs >= 0 && h.pending.timeUs >= start - kAnnounceLeadUs) {
+  if (h.pending.timeUs >= 0 && h.pending.timeUs >= start - kAnnounceLeadUs &&
+      g.AnnouncesActive(h.pending.mac)) {
     Event& e = AddEvent(EventKind::Announced, g.key,
                         std::max(start, h.pending.timeUs));
     e.address = h.pending.address;

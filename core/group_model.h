@@ -73,6 +73,11 @@ class GroupModel {
   // Announcements of `family` can be heard on `interface` (listening with
   // the privilege to), whether or not any came yet.
   void NoteHostFramesHeard(std::string_view interface, Family family);
+  // The link layer told the source MAC of a group message from `source`
+  // on `interface` (listening, the hellos come through sockets that do
+  // not): its routers take it. Cheap when nothing changed.
+  void NoteSourceMac(std::string_view interface, const IpAddress& source,
+                     const Identifier& mac);
   // Drops routers silent past their hold time and raises or clears the
   // problems that come with time. Call it about once a second.
   void Tick(std::int64_t nowUs);
@@ -258,6 +263,30 @@ class GroupModel {
   // Interfaces where ARP (IPv4) or Neighbor Discovery (IPv6) frames can be
   // heard; a few, looked up by name without a copy.
   std::vector<std::pair<std::string, Family>> hostFramesHeard_;
+  // The source MACs the link layer told, by interface and address, for
+  // routers heard after (at most as many as routers in all).
+  struct SourceKey {
+    std::string interface;
+    IpAddress source;
+  };
+  struct SourceLess {
+    using is_transparent = void;
+    static std::pair<std::string_view, const IpAddress&> View(
+        const SourceKey& k) {
+      return {k.interface, k.source};
+    }
+    static std::pair<std::string_view, const IpAddress&> View(
+        const std::pair<std::string_view, const IpAddress&>& k) {
+      return k;
+    }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      const auto x = View(a);
+      const auto y = View(b);
+      return x.first != y.first ? x.first < y.first : x.second < y.second;
+    }
+  };
+  std::map<SourceKey, Identifier, SourceLess> sourceMacs_;
   DefaultRouterTable defaultRouters_;
   std::vector<DefaultRouterTable::Change> routerChanges_;  // kept for room
   std::uint64_t hostFrames_ = 0;

@@ -65,6 +65,11 @@ bool StandbyGroup::AnswersWith(const Identifier& mac) const {
   return active != nullptr && active->hasMac && active->mac == mac;
 }
 
+bool StandbyGroup::AnnouncesActive(const Identifier& mac) const {
+  const Router* active = Active();
+  return AnswersWith(mac) || (active != nullptr && !active->hasMac);
+}
+
 const Router* StandbyGroup::Standby() const {
   // VRRP's and CARP's backups are silent: which one is next is not heard
   // (a master taken over from is a backup, not the next in line).

@@ -359,6 +359,9 @@ struct StandbyGroup {
   // reports it, or the source MAC of its active router's messages (a
   // router that answers with its own address).
   bool AnswersWith(const Identifier& mac) const;
+  // An announcement naming `mac` sends the hosts to its active router: one
+  // it answers with, or any while that router's own MAC is not known.
+  bool AnnouncesActive(const Identifier& mac) const;
   // The router in standby state; with several, the highest priority.
   // None for VRRP and CARP, whose backups are not heard.
   const Router* Standby() const;

@@ -36,9 +36,20 @@ void DecodeDatagram(const ChannelDatagram& d, DecodedPacket& out) {
 
 std::string CapabilityProblem(const std::vector<ChannelStatus>& channels) {
   for (const ChannelStatus& s : channels) {
-    if (!s.wantsCapability) continue;
+    if (!s.wantsCapability || !IsIp112(s.channel)) continue;
     return "VRRP and CARP are not heard: listening for IP protocol 112 needs "
            "a raw socket and so the capability CAP_NET_RAW, not given here";
+  }
+  return {};
+}
+
+std::string HostFramesProblem(const std::vector<ChannelStatus>& channels) {
+  for (const ChannelStatus& s : channels) {
+    if (!s.wantsCapability || !IsLinkLayer(s.channel)) continue;
+    return "what the hosts are told (ARP, Neighbor and Router "
+           "Advertisements) is not heard: listening to the link layer needs "
+           "a packet socket and so the capability CAP_NET_RAW, not given "
+           "here";
   }
   return {};
 }
@@ -74,13 +85,19 @@ void GroupListener::Start(const platform::InterfaceInfo& interface,
     endpoint.port = ChannelPort(channel);
     endpoint.interfaceIndex = interface.index;
     endpoint.ipProtocol = ChannelIpProtocol(channel);
+    endpoint.linkLayer = IsLinkLayer(channel);
     s.handle = sockets_.Open(endpoint, error);
-    if (s.handle < 0 && IsIp112(channel) &&
+    if (s.handle < 0 && (IsIp112(channel) || IsLinkLayer(channel)) &&
         (error == EPERM || error == EACCES)) {
       s.wantsCapability = true;
       s.problem = ChannelProblem(
-          channel, "a raw socket needs the capability CAP_NET_RAW: " +
+          channel, std::string(IsLinkLayer(channel) ? "a packet socket"
+                                                    : "a raw socket") +
+                       " needs the capability CAP_NET_RAW: " +
                        ErrorWords(error));
+    } else if (s.handle < 0 && IsLinkLayer(channel)) {
+      s.problem = ChannelProblem(channel, "cannot listen to the link layer: " +
+                                              ErrorWords(error));
     } else if (s.handle < 0) {
       s.problem =
           ChannelProblem(channel, "cannot join " + ToText(endpoint.group) +

@@ -89,5 +89,7 @@ std::string ErrorWords(int code);
 // One line for every protocol-112 channel refused for want of CAP_NET_RAW
 // (empty when none was): VRRP and CARP are not heard, and why.
 std::string CapabilityProblem(const std::vector<ChannelStatus>& channels);
+// The same for the link layer's channel (ARP and Neighbor Discovery).
+std::string HostFramesProblem(const std::vector<ChannelStatus>& channels);
 
 }  // namespace standora

@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/filter.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
@@ -36,6 +39,97 @@ InterfaceInfo& Entry(std::vector<InterfaceInfo>& list, const ifaddrs& i) {
   e.name = i.ifa_name;
   e.index = ::if_nametoindex(i.ifa_name);
   return e;
+}
+
+// The kernel's filter of the link layer: what hosts are told and the
+// groups' own messages, untagged Ethernet. Written with labels, each jump
+// resolved to its relative offset below.
+enum Label : int {
+  kNext = -1,
+  kArp,
+  kArpRequest,
+  kIpv6,
+  kIcmpv6,
+  kUdp6,
+  kIpv4,
+  kAccept,
+  kDrop,
+  kLabels
+};
+
+struct Step {
+  sock_filter op;
+  int jt = kNext, jf = kNext;
+  int label = kNext;  // where this step is that label
+};
+
+std::vector<sock_filter> LinkLayerFilter() {
+  auto load = [](std::uint16_t size, std::uint32_t at, int label = kNext) {
+    return Step{BPF_STMT(static_cast<std::uint16_t>(BPF_LD | size | BPF_ABS),
+                         at),
+                kNext, kNext, label};
+  };
+  auto is = [](std::uint32_t k, int jt, int jf) {
+    return Step{BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, k, 0, 0), jt, jf};
+  };
+  const std::vector<Step> steps = {
+      load(BPF_H, 12),  // the Ethernet type
+      is(ETH_P_ARP, kArp, kNext),
+      is(ETH_P_IPV6, kIpv6, kNext),
+      is(ETH_P_IP, kIpv4, kDrop),
+      // ARP: every reply; a request only when it asks for its sender's own
+      // address (gratuitous).
+      load(BPF_H, 20, kArp),
+      is(2, kAccept, kNext),
+      is(1, kArpRequest, kDrop),
+      load(BPF_W, 38, kArpRequest),
+      Step{BPF_STMT(BPF_MISC | BPF_TAX, 0)},
+      load(BPF_W, 28),
+      Step{BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_X, 0, 0, 0), kAccept, kDrop},
+      // IPv6: Router and Neighbor Advertisements, protocol 112, UDP to
+      // HSRP's and GLBP's ports.
+      load(BPF_B, 20, kIpv6),
+      is(58, kIcmpv6, kNext),
+      is(112, kAccept, kNext),
+      is(17, kUdp6, kDrop),
+      load(BPF_B, 54, kIcmpv6),
+      is(134, kAccept, kNext),
+      is(136, kAccept, kDrop),
+      load(BPF_H, 56, kUdp6),
+      is(2029, kAccept, kNext),
+      is(3222, kAccept, kDrop),
+      // IPv4: protocol 112, and UDP to HSRP's and GLBP's port in a first
+      // fragment.
+      load(BPF_B, 23, kIpv4),
+      is(112, kAccept, kNext),
+      is(17, kNext, kDrop),
+      load(BPF_H, 20),
+      Step{BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 0x1fff, 0, 0), kDrop, kNext},
+      Step{BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 14)},
+      Step{BPF_STMT(BPF_LD | BPF_H | BPF_IND, 16)},
+      is(1985, kAccept, kNext),
+      is(3222, kAccept, kDrop),
+      Step{BPF_STMT(BPF_RET | BPF_K, 0x40000), kNext, kNext, kAccept},
+      Step{BPF_STMT(BPF_RET | BPF_K, 0), kNext, kNext, kDrop},
+  };
+  int at[kLabels];
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].label != kNext) at[steps[i].label] = static_cast<int>(i);
+  }
+  std::vector<sock_filter> program;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    sock_filter op = steps[i].op;
+    auto offset = [&](int label) {
+      return static_cast<std::uint8_t>(
+          label == kNext ? 0 : at[label] - static_cast<int>(i) - 1);
+    };
+    if (BPF_CLASS(op.code) == BPF_JMP) {
+      op.jt = offset(steps[i].jt);
+      op.jf = offset(steps[i].jf);
+    }
+    program.push_back(op);
+  }
+  return program;
 }
 
 }  // namespace
@@ -74,7 +168,39 @@ std::vector<InterfaceInfo> SystemInterfaces(int& error) {
   return list;
 }
 
+int LinuxMulticastSockets::OpenLinkLayer(const GroupEndpoint& endpoint,
+                                         int& error) {
+  // Protocol 0 until bound: nothing is queued before the filter holds.
+  const int fd = ::socket(AF_PACKET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  std::vector<sock_filter> program = LinkLayerFilter();
+  sock_fprog filter{static_cast<unsigned short>(program.size()),
+                    program.data()};
+  const int on = 1;
+  sockaddr_ll local{};
+  local.sll_family = AF_PACKET;
+  local.sll_protocol = htons(ETH_P_ALL);
+  local.sll_ifindex = static_cast<int>(endpoint.interfaceIndex);
+  if (::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) !=
+          0 ||
+      ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    return Failed(fd, error);
+  }
+  // What this machine sends itself is not heard (older kernels lack it;
+  // what they hand on is this machine's own, which it only listens).
+  ::setsockopt(fd, SOL_PACKET, PACKET_IGNORE_OUTGOING, &on, sizeof on);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer,
+               sizeof kReceiveBuffer);
+  open_[fd] = OpenSocket{standora::Family::Ipv4, false, true};
+  return fd;
+}
+
 int LinuxMulticastSockets::Open(const GroupEndpoint& endpoint, int& error) {
+  if (endpoint.linkLayer) return OpenLinkLayer(endpoint, error);
   const bool v6 = endpoint.group.family == Family::Ipv6;
   const bool raw = endpoint.ipProtocol != IPPROTO_UDP;
   const int fd = ::socket(v6 ? AF_INET6 : AF_INET,
@@ -200,7 +326,12 @@ void Take(msghdr& msg, std::size_t n, bool rawIpv4, GroupDatagram& out) {
   out.hopLimit = 0;
   if (rawIpv4) TakeIpv4Header(out);
   const auto& from = *static_cast<const sockaddr_storage*>(msg.msg_name);
-  if (from.ss_family == AF_INET6) {
+  out.source = IpAddress();
+  if (from.ss_family == AF_PACKET) {
+    // A whole frame: the interface it came in on is the link layer's.
+    const auto* l = reinterpret_cast<const sockaddr_ll*>(&from);
+    out.interfaceIndex = static_cast<unsigned>(l->sll_ifindex);
+  } else if (from.ss_family == AF_INET6) {
     const auto* s = reinterpret_cast<const sockaddr_in6*>(&from);
     out.source = IpAddress::V6(s->sin6_addr.s6_addr);
   } else {

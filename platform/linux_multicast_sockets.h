@@ -2,7 +2,9 @@
 // bound to the group's address and port (so only datagrams sent to the
 // group are delivered), joined on one interface by its index, with
 // IP_MULTICAST_ALL off and the packet information (destination, interface)
-// of every datagram. Interfaces are watched through a route netlink socket
+// of every datagram; raw sockets for protocol 112; a packet socket bound to
+// the interface with a kernel (BPF) filter, so that the ordinary ARP of a
+// busy segment never reaches this process. Interfaces are watched through a route netlink socket
 // subscribed to link and address changes; a change only says "read the
 // interfaces again", so no netlink message is parsed.
 #pragma once
@@ -42,7 +44,9 @@ class LinuxMulticastSockets : public MulticastSockets {
   struct OpenSocket {
     standora::Family family;
     bool raw;  // from the IP layer: IPv4 hands the IP header too
+    bool link = false;  // a packet socket: whole frames
   };
+  int OpenLinkLayer(const GroupEndpoint& endpoint, int& error);
   std::map<int, OpenSocket> open_;
   std::map<int, bool> watches_;
 };

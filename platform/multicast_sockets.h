@@ -31,6 +31,13 @@ struct GroupEndpoint {
   // layer's messages of that protocol, which needs a raw socket and so the
   // capability CAP_NET_RAW.
   std::uint8_t ipProtocol = 17;
+  // Instead: the interface's link layer (an Ethernet frame each datagram,
+  // its `source` and `destination` unset), filtered in the system for what
+  // hosts are told (ARP replies, gratuitous ARP, Neighbor and Router
+  // Advertisements) and the standby groups' own messages (whose senders'
+  // MACs only the link layer tells). Needs CAP_NET_RAW as well; `group`
+  // and `port` are not used.
+  bool linkLayer = false;
 };
 
 struct GroupDatagram {

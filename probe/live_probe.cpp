@@ -1,5 +1,7 @@
 #include "live_probe.h"
 
+#include "arp_decoder.h"
+#include "nd_decoder.h"
 #include "vrrp_decoder.h"
 
 #include <poll.h>
@@ -21,7 +23,7 @@ const std::vector<standora::Channel> kChannels = {
     standora::Channel::V1Ipv4, standora::Channel::V2Ipv4,
     standora::Channel::V2Ipv6, standora::Channel::Ip112Ipv4,
     standora::Channel::Ip112Ipv6, standora::Channel::GlbpIpv4,
-    standora::Channel::GlbpIpv6};
+    standora::Channel::GlbpIpv6,  standora::Channel::HostFrames};
 
 std::int64_t SteadyUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -142,9 +144,17 @@ void LiveProbe::Join(const platform::InterfaceInfo& i) {
   std::vector<standora::Channel> channels;
   for (standora::Channel c : kChannels) {
     const bool v6 = standora::ChannelGroup(c).family == standora::Family::Ipv6;
-    if (v6 ? i.hasLinkLocal6 : !i.ipv4.empty()) channels.push_back(c);
+    if (standora::IsLinkLayer(c) || (v6 ? i.hasLinkLocal6 : !i.ipv4.empty())) {
+      channels.push_back(c);
+    }
   }
   j.listener->Start(i, channels);
+  // Said once too: what the hosts are told needs the link layer.
+  const std::string hosts = standora::HostFramesProblem(j.listener->channels());
+  if (!hosts.empty() && !hostsToldOnce_) {
+    hostsToldOnce_ = true;
+    Warn(hosts + "; the groups are heard as before, and --read reads it");
+  }
   // Without the capability for a raw socket, VRRP and CARP are heard on
   // no interface: said once.
   const std::string refused = standora::CapabilityProblem(j.listener->channels());
@@ -157,6 +167,12 @@ void LiveProbe::Join(const platform::InterfaceInfo& i) {
   }
   std::lock_guard<std::mutex> hold(lock_);
   model_.NoteInterface(i.name, true, NowUs());
+  for (const standora::ChannelStatus& s : j.listener->channels()) {
+    if (!standora::IsLinkLayer(s.channel) || s.handle < 0) continue;
+    // Announcements can be heard here: one missing is a problem.
+    model_.NoteHostFramesHeard(i.name, standora::Family::Ipv4);
+    model_.NoteHostFramesHeard(i.name, standora::Family::Ipv6);
+  }
   Flush();
 }
 
@@ -198,6 +214,10 @@ void LiveProbe::Drain(Joined& j, std::size_t channel) {
       [this, &name](const standora::ChannelDatagram& d) {
         // Each datagram at the time the system received it.
         const std::int64_t at = arrivals_.At(d.arrivalUs);
+        if (standora::IsLinkLayer(d.channel)) {
+          HeardFrame(name, d, at);
+          return;
+        }
         if (standora::IsIp112(d.channel)) {
           pcap_.WriteIp(at + epochOffsetUs_, standora::IpFactsOf(d),
                         standora::kIpProtocolVrrp, d.data, d.length);
@@ -218,6 +238,40 @@ void LiveProbe::Drain(Joined& j, std::size_t channel) {
   if (wasOpen && j.listener->channels()[channel].handle < 0) {
     Warn(name + ": " + j.listener->channels()[channel].problem);
   }
+}
+
+void LiveProbe::HeardFrame(const std::string& name,
+                           const standora::ChannelDatagram& d,
+                           std::int64_t at) {
+  using standora::FrameResult;
+  const FrameResult kind = standora::DecodeFrame(
+      standora::LinkType::Ethernet, d.data, d.length, frame_);
+  const standora::Identifier* mac = frame_.hasMac ? &frame_.mac : nullptr;
+  switch (kind) {
+    case FrameResult::Udp:
+    case FrameResult::Ip112:
+      // A group's message, heard through its own socket too: only its
+      // sender's MAC is new here.
+      if (mac != nullptr) model_.NoteSourceMac(name, frame_.source, *mac);
+      return;
+    case FrameResult::Arp:
+      standora::DecodeArp(frame_.data, frame_.length, hostFrame_);
+      break;
+    case FrameResult::Icmpv6:
+      standora::DecodeNd(frame_.data, frame_.length, frame_.ip, mac,
+                         hostFrame_);
+      // Kept in the capture as it came (ARP has no place in a capture of
+      // IP).
+      pcap_.WriteIp(at + epochOffsetUs_, frame_.ip, 58, frame_.data,
+                    frame_.length);
+      break;
+    default:
+      return;
+  }
+  if (hellos_ && hostFrame_.kind == standora::LinkFrame::Kind::Advert) {
+    out_.RouterAdvert(EpochMs(at), name, hostFrame_.advert);
+  }
+  model_.HeardLinkFrame(name, hostFrame_, at);
 }
 
 int LiveProbe::Run() {

@@ -19,7 +19,9 @@
 #include "event_feed.h"
 #include "group_changes.h"
 #include "group_listener.h"
+#include "frame_decoder.h"
 #include "group_model.h"
+#include "link_frame.h"
 #include "interface_watch.h"
 #include "multicast_sockets.h"
 #include "output_sink.h"
@@ -71,6 +73,10 @@ class LiveProbe {
   void Leave(const std::string& name);
   void FollowInterfaces();
   void Drain(Joined& j, std::size_t channel);
+  // A frame of the link layer heard on `name` at `at` (model time): what
+  // the hosts are told, or a group message's sender MAC.
+  void HeardFrame(const std::string& name, const standora::ChannelDatagram& d,
+                  std::int64_t at);
   // The new events to the output, the changed groups to the stream.
   void Flush();
   void Warn(const std::string& line);
@@ -88,9 +94,12 @@ class LiveProbe {
   bool hellos_ = false;
   std::map<std::string, Joined> joined_;
   standora::DecodedPacket packet_;
+  standora::FramePayload frame_;    // a frame of the link layer, found in
+  standora::LinkFrame hostFrame_;   // and what it tells the hosts
   standora::ArrivalClock arrivals_;
   std::int64_t epochOffsetUs_ = 0;
   bool rawToldOnce_ = false;  // that VRRP and CARP cannot be heard live
+  bool hostsToldOnce_ = false;  // that ARP and ND cannot be heard live
   int signals_ = -1;
 };
 

@@ -13,7 +13,7 @@ STANDORA_PACKAGES=(
   prometheus
   fonts-liberation2 fonts-liberation
   xvfb xauth xdotool openbox x11-utils iproute2 python3-scapy
-  keepalived ucarp nftables
+  keepalived ucarp nftables radvd iputils-arping
   chromium chromium-driver python3-selenium
   dbus-daemon at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev lintian groff-base devscripts

@@ -231,6 +231,21 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"192.0.2.1 00:00:5e:00:01:0a 5.200 s"},
                      true},
+        // The old master's own MAC, announced just before and after the
+        // change, sends the hosts to it: not the new master's announcement.
+        AnnounceCase{"TheOldMastersMacIsNotTheNewOnes",
+                     [](HostModel& s) {
+                       auto& t = static_cast<Announcements&>(s);
+                       t.Garp(kMacA);
+                       t.now += 2 * kMs;
+                       t.B();
+                       t.now += 200 * kMs;
+                       t.Garp(kMacA);
+                       t.now += 100 * kMs;
+                       t.Garp(kVrrpMac);
+                     },
+                     {"192.0.2.1 00:00:5e:00:01:0a 300 ms"},
+                     false},
         // An announcement long before is no announcement of this change.
         AnnounceCase{"ASecondBeforeIsNotThisChanges",
                      [](HostModel& s) {

@@ -164,4 +164,46 @@ TEST(GroupListener, AFailedReadClosesTheChannelAndSaysWhy) {
   EXPECT_EQ(listener.Drain(0, 10, [&](const ChannelDatagram&) { ++n; }), 0u);
 }
 
+// The link layer's channel: a packet socket on the interface, whole frames
+// handed on; without CAP_NET_RAW it says why once, apart from VRRP's line,
+// and the other channels listen as before.
+TEST(GroupListener, TheLinkLayerChannelListensOrSaysWhyNot) {
+  constexpr int kEPerm = 1;
+  FakeMulticastSockets sockets;
+  GroupListener listener(sockets);
+  listener.Start(Eth0(true), {Channel::V1Ipv4, Channel::HostFrames});
+  ASSERT_EQ(sockets.opened.size(), 2u);
+  EXPECT_TRUE(sockets.opened[1].linkLayer);
+  EXPECT_FALSE(sockets.opened[0].linkLayer);
+  EXPECT_EQ(sockets.opened[1].interfaceIndex, kEth0);
+  const std::vector<std::uint8_t> frame = {1, 2, 3, 4, 5, 6, 7, 8};
+  FakeMulticastSockets::Datagram d;
+  d.bytes = frame;
+  d.interfaceIndex = kEth0;
+  ASSERT_TRUE(sockets.Deliver(IpAddress(), d));
+  std::vector<std::uint8_t> heard;
+  listener.Drain(1, 10, [&](const ChannelDatagram& c) {
+    EXPECT_EQ(c.channel, Channel::HostFrames);
+    heard.assign(c.data, c.data + c.length);
+  });
+  EXPECT_EQ(heard, frame);
+  EXPECT_EQ(HostFramesProblem(listener.channels()), "");
+
+  sockets.openErrorByProtocol[0] = kEPerm;
+  listener.Start(Eth0(true), {Channel::V1Ipv4, Channel::HostFrames});
+  EXPECT_GE(listener.channels()[0].handle, 0) << "HSRP as before";
+  EXPECT_EQ(listener.channels()[1].handle, -1);
+  EXPECT_TRUE(listener.channels()[1].wantsCapability);
+  EXPECT_EQ(listener.channels()[1].problem,
+            "ARP and Neighbor Discovery: a packet socket needs the capability "
+            "CAP_NET_RAW: Operation not permitted (error 1)");
+  EXPECT_EQ(CapabilityProblem(listener.channels()), "")
+      << "VRRP's line is VRRP's alone";
+  EXPECT_EQ(HostFramesProblem(listener.channels()),
+            "what the hosts are told (ARP, Neighbor and Router "
+            "Advertisements) is not heard: listening to the link layer needs "
+            "a packet socket and so the capability CAP_NET_RAW, not given "
+            "here");
+}
+
 }  // namespace

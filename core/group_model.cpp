@@ -953,6 +953,7 @@ void GroupModel::HeardClaim(std::string_view interface,
             kUsPerMs;
         h.hasAnnouncedMs = true;
         h.announcedMs = e.delayMs;
+        g->announceDelays.Add(e.delayMs);
         h.awaiting = false;
         h.pending.timeUs = -1;
       } else if (!h.awaiting) {
@@ -984,6 +985,7 @@ void GroupModel::AwaitAnnouncement(StandbyGroup& g, std::int64_t start) {
                 kUsPerMs;
     h.hasAnnouncedMs = true;
     h.announcedMs = e.delayMs;
+    g.announceDelays.Add(e.delayMs);
   } else {
     h.awaiting = true;
     h.changeUs = start;

@@ -334,8 +334,10 @@ struct StandbyGroup {
   double failoverGapMs = 0;
   GapCounts gaps;
 
-  // What the hosts were told about its virtual addresses.
+  // What the hosts were told about its virtual addresses, and how long
+  // after each change its announcement came.
   GroupAnswers hosts;
+  GapCounts announceDelays;
 
   // What the group should be, when a baseline says so.
   std::shared_ptr<const Expectation> expected;

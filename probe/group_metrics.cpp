@@ -176,6 +176,32 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
       Family("standora_router_last_hello_timestamp_seconds",
              "When the router's latest hello came, seconds since the epoch",
              MetricType::Gauge);
+  auto announced = Family(
+      "standora_announcement_delay_seconds",
+      "How long after a change of the active router its first announcement "
+      "(gratuitous ARP, unsolicited Neighbor Advertisement) came, from the "
+      "new router's first message in state active",
+      MetricType::Histogram);
+  auto lifetime =
+      Family("standora_default_router_lifetime_seconds",
+             "The router lifetime an IPv6 default router advertises",
+             MetricType::Gauge);
+  auto interfaceProblem = Family(
+      "standora_interface_problem",
+      "1 while the interface has the problem with the router, else 0",
+      MetricType::Gauge);
+  for (const standora::DefaultRouter& r : model_.defaultRouters()) {
+    std::vector<ClientMetric::Label> l = {
+        {"interface", r.interface},
+        {"router", standora::ToText(r.advert.source)},
+        {"mac", r.advert.hasMac ? standora::IdentifierText(r.advert.mac) : ""}};
+    auto withPreference = l;
+    withPreference.push_back(
+        {"preference", standora::PreferenceName(r.advert.preference)});
+    Add(lifetime, std::move(withPreference), r.advert.lifetimeS);
+    l.push_back({"problem", "ra-bypasses-group"});
+    Add(interfaceProblem, std::move(l), r.bypasses ? 1 : 0);
+  }
   auto forwarder =
       Family("standora_forwarder_active",
              "1 with the router that forwards for the forwarder (GLBP), 0 "
@@ -212,6 +238,10 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
     Add(standbys, labels, standby);
     Add(changes, labels, static_cast<double>(g.activeChanges));
     AddGaps(gaps, labels, g.gaps);
+    // Only where a change was announced or awaited: what hosts are told.
+    if (g.announceDelays.count != 0 || g.hosts.awaiting) {
+      AddGaps(announced, labels, g.announceDelays);
+    }
     if (g.hasFailover) {
       Add(lastFailover, labels,
           static_cast<double>(epochOf_(g.failoverUs)) / 1000.0);
@@ -256,10 +286,11 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
       Add(heard, l, static_cast<double>(epochOf_(r.lastHeardUs)) / 1000.0);
     }
   }
-  return {hellos,   adverts,      malformed, events, droppedRouters,
-          droppedGroups, routers, actives,   standbys, changes,
-          gaps,     lastFailover, problems,  state,  priority,
-          missed,   heard,        forwarder, weight, moves};
+  return {hellos,     adverts,      malformed, events,    droppedRouters,
+          droppedGroups, routers, actives,   standbys,  changes,
+          gaps,       lastFailover, problems,  state,     priority,
+          missed,     heard,        forwarder, weight,    moves,
+          announced,  lifetime,     interfaceProblem};
 }
 
 }  // namespace probe

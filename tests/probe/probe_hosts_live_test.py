@@ -179,6 +179,22 @@ def heard(net, binary, started):
     check("the conflict names the host's MAC", conflict and conflict["detail"],
           f"{VIP} by {macs['c']}")
 
+    # The same in the metrics: the interface's problem with its router,
+    # the announcements' delays, the conflict.
+    metrics = fetch(net, f"http://{LISTEN}/metrics").splitlines()
+
+    def value(name, *parts):
+        for line in metrics:
+            if line.startswith(name + "{") and all(p in line for p in parts):
+                return float(line.rsplit(" ", 1)[1])
+        return None
+    check("metrics: ra-bypasses-group, the announcements, the conflict", (
+        value("standora_interface_problem", 'problem="ra-bypasses-group"',
+              f'mac="{macs["e"]}"'),
+        value("standora_announcement_delay_seconds_count", 'group="61"'),
+        value("standora_group_problem", 'group="61"',
+              'problem="address-conflict"')), (1.0, 2.0, 1.0))
+
     # radvd stops: lifetime 0, gone, and the problem with it.
     ra.terminate()
     ra.wait(timeout=10)

@@ -25,6 +25,8 @@ struct DefaultRouter {
   bool hasGroup = false;
   GroupKey group;
   bool bypasses = false;
+  // A baseline lists the interface's default routers, and not this one.
+  bool unexpected = false;
 
   std::int64_t ExpiresUs() const {
     return lastSeenUs + std::int64_t{advert.lifetimeS} * 1'000'000;

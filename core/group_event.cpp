@@ -69,6 +69,8 @@ const char* ProblemName(Problem problem) {
       return "address-conflict";
     case Problem::RaBypassesGroup:
       return "ra-bypasses-group";
+    case Problem::UnexpectedRouter:
+      return "unexpected-router";
   }
   return "";
 }
@@ -118,7 +120,7 @@ bool IsOfInterface(const Event& e) {
   return IsInterfaceEvent(e.kind) ||
          ((e.kind == EventKind::ProblemRaised ||
            e.kind == EventKind::ProblemCleared) &&
-          e.problem == Problem::RaBypassesGroup);
+          IsInterfaceProblem(e.problem));
 }
 
 const char* HowName(How how) {

@@ -42,8 +42,10 @@ enum class Problem : std::uint8_t {
   // router that is no group's virtual address, beside a group that has an
   // IPv6 one (hosts may bypass the group).
   RaBypassesGroup,
+  // Of an interface: a default router that a baseline does not list.
+  UnexpectedRouter,
 };
-inline constexpr int kProblemKinds = 22;
+inline constexpr int kProblemKinds = 23;
 
 // One bit per Problem.
 using ProblemSet = std::uint32_t;
@@ -56,7 +58,8 @@ inline constexpr ProblemSet Bit(Problem p) {
 // "flapping", "version-mix", "hello-loss", "unknown-router",
 // "unexpected-active", "expected-group-silent", "checksum-variant",
 // "owner-conflict", "forwarder-missing", "mac-mismatch", "weight-zero",
-// "not-announced", "address-conflict", "ra-bypasses-group".
+// "not-announced", "address-conflict", "ra-bypasses-group",
+// "unexpected-router".
 const char* ProblemName(Problem problem);
 // The names of the problems in `set`, in the enum's order, joined by ", ".
 std::string ProblemNames(ProblemSet set);
@@ -95,7 +98,10 @@ inline bool IsInterfaceEvent(EventKind kind) {
 
 struct Event;
 // An event of an interface rather than a group: those of IsInterfaceEvent
-// and the interface's problems (ra-bypasses-group).
+// and the interface's problems (ra-bypasses-group, unexpected-router).
+inline bool IsInterfaceProblem(Problem p) {
+  return p == Problem::RaBypassesGroup || p == Problem::UnexpectedRouter;
+}
 bool IsOfInterface(const Event& e);
 
 // "router-appeared", "state-changed", "active-changed", "router-silent",

@@ -1041,25 +1041,52 @@ bool GroupModel::HasIpv6Group(std::string_view interface) const {
   return false;
 }
 
+void GroupModel::ExpectDefaultRouters(std::string_view interface,
+                                      std::vector<IpAddress> sources) {
+  for (auto& [name, list] : expectedRouters_) {
+    if (name == interface) {
+      list = std::move(sources);
+      return;
+    }
+  }
+  expectedRouters_.emplace_back(std::string(interface), std::move(sources));
+}
+
+void GroupModel::TellInterfaceProblem(const DefaultRouter& r, Problem problem,
+                                      bool raised, std::string detail,
+                                      std::int64_t nowUs) {
+  GroupKey key;
+  key.interface = r.interface;
+  Event& e = AddEvent(
+      raised ? EventKind::ProblemRaised : EventKind::ProblemCleared, key,
+      nowUs);
+  e.problem = problem;
+  e.hasSource = true;
+  e.source = r.advert.source;
+  e.hasMac = r.advert.hasMac;
+  e.mac = r.advert.mac;
+  e.detail = std::move(detail);
+}
+
 void GroupModel::TellDefaultRouter(const DefaultRouterTable::Change& c,
                                    std::int64_t nowUs) {
+  if (!c.appeared && c.router.bypasses) {
+    TellInterfaceProblem(c.router, Problem::RaBypassesGroup, false, "",
+                         nowUs);
+  }
+  if (!c.appeared && c.router.unexpected) {
+    TellInterfaceProblem(c.router, Problem::UnexpectedRouter, false, "",
+                         nowUs);
+  }
   GroupKey key;
   key.interface = c.router.interface;
-  auto fill = [&](Event& e) {
-    e.hasSource = true;
-    e.source = c.router.advert.source;
-    e.hasMac = c.router.advert.hasMac;
-    e.mac = c.router.advert.mac;
-  };
-  if (!c.appeared && c.router.bypasses) {
-    Event& e = AddEvent(EventKind::ProblemCleared, key, nowUs);
-    e.problem = Problem::RaBypassesGroup;
-    fill(e);
-  }
   Event& e = AddEvent(c.appeared ? EventKind::DefaultRouterAppeared
                                  : EventKind::DefaultRouterGone,
                       key, nowUs);
-  fill(e);
+  e.hasSource = true;
+  e.source = c.router.advert.source;
+  e.hasMac = c.router.advert.hasMac;
+  e.mac = c.router.advert.mac;
   if (!c.appeared) e.detail = c.reason;
 }
 
@@ -1074,21 +1101,30 @@ void GroupModel::FollowDefaultRouters(std::int64_t nowUs) {
     r.hasGroup = groups != nullptr && !groups->empty();
     if (r.hasGroup) r.group = groups->front()->key;
     const bool bypasses = !r.hasGroup && HasIpv6Group(r.interface);
-    if (bypasses == r.bypasses) continue;
-    r.bypasses = bypasses;
-    GroupKey key;
-    key.interface = r.interface;
-    Event& e = AddEvent(
-        bypasses ? EventKind::ProblemRaised : EventKind::ProblemCleared, key,
-        nowUs);
-    e.problem = Problem::RaBypassesGroup;
-    e.hasSource = true;
-    e.source = r.advert.source;
-    e.hasMac = r.advert.hasMac;
-    e.mac = r.advert.mac;
-    if (bypasses) {
-      e.detail = "hosts may take " + ToText(r.advert.source) +
-                 " as their default router, not a group's virtual address";
+    if (bypasses != r.bypasses) {
+      r.bypasses = bypasses;
+      TellInterfaceProblem(
+          r, Problem::RaBypassesGroup, bypasses,
+          bypasses ? "hosts may take " + ToText(r.advert.source) +
+                         " as their default router, not a group's virtual "
+                         "address"
+                   : "",
+          nowUs);
+    }
+    bool unexpected = false;
+    for (const auto& [name, list] : expectedRouters_) {
+      if (name != r.interface) continue;
+      unexpected = std::find(list.begin(), list.end(), r.advert.source) ==
+                   list.end();
+    }
+    if (unexpected != r.unexpected) {
+      r.unexpected = unexpected;
+      TellInterfaceProblem(
+          r, Problem::UnexpectedRouter, unexpected,
+          unexpected ? ToText(r.advert.source) +
+                           " is no default router the baseline lists"
+                     : "",
+          nowUs);
     }
   }
 }

@@ -70,6 +70,10 @@ class GroupModel {
   // announcements of its family can be heard there.
   void HeardLinkFrame(std::string_view interface, const LinkFrame& frame,
                       std::int64_t nowUs);
+  // A baseline lists `interface`'s IPv6 default routers: any other one
+  // heard there raises unexpected-router.
+  void ExpectDefaultRouters(std::string_view interface,
+                            std::vector<IpAddress> sources);
   // Announcements of `family` can be heard on `interface` (listening with
   // the privilege to), whether or not any came yet.
   void NoteHostFramesHeard(std::string_view interface, Family family);
@@ -234,6 +238,10 @@ class GroupModel {
   void FollowDefaultRouters(std::int64_t nowUs);
   void TellDefaultRouter(const DefaultRouterTable::Change& c,
                          std::int64_t nowUs);
+  // An interface's problem with default router `r` raised or cleared.
+  void TellInterfaceProblem(const DefaultRouter& r, Problem problem,
+                            bool raised, std::string detail,
+                            std::int64_t nowUs);
   // A group with an IPv6 virtual address and a router is heard on
   // `interface`.
   bool HasIpv6Group(std::string_view interface) const;
@@ -288,6 +296,8 @@ class GroupModel {
   };
   std::map<SourceKey, Identifier, SourceLess> sourceMacs_;
   DefaultRouterTable defaultRouters_;
+  // Each interface's expected default routers, from a baseline.
+  std::vector<std::pair<std::string, std::vector<IpAddress>>> expectedRouters_;
   std::vector<DefaultRouterTable::Change> routerChanges_;  // kept for room
   std::uint64_t hostFrames_ = 0;
   std::uint64_t malformedHost_[2][kMalformedKinds] = {};

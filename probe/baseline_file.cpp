@@ -134,10 +134,32 @@ std::string Group(const json& o, ExpectedGroup& g) {
   return "";
 }
 
+// The default routers in `o`, or what is wrong with them.
+std::string Routers(const json& o, ExpectedRouters& r) {
+  if (!o.contains("interface") || !o["interface"].is_string() ||
+      o["interface"].get<std::string>().empty()) {
+    return "a default-routers line needs an \"interface\" name";
+  }
+  r.interface = o["interface"].get<std::string>();
+  if (!o.contains("routers") || !o["routers"].is_array()) {
+    return "\"routers\" is not a list";
+  }
+  for (const json& each : o["routers"]) {
+    standora::IpAddress source;
+    if (!each.is_object() || !each.contains("source") ||
+        !Address(each["source"], standora::Family::Ipv6, source)) {
+      return "a default router has no IPv6 \"source\" address";
+    }
+    r.sources.push_back(source);
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string ReadBaseline(const std::string& path,
-                         std::vector<ExpectedGroup>& groups) {
+                         std::vector<ExpectedGroup>& groups,
+                         std::vector<ExpectedRouters>* routers) {
   std::ifstream in(path);
   if (!in) return path + ": cannot open it: " + std::strerror(errno);
   std::string line;
@@ -147,6 +169,14 @@ std::string ReadBaseline(const std::string& path,
     json o = json::parse(line, nullptr, false);
     if (o.is_discarded()) return where + "not JSON";
     if (!o.is_object()) return where + "not a JSON object";
+    if (o.contains("type") && o["type"] == "default-routers" &&
+        routers != nullptr) {
+      ExpectedRouters r;
+      const std::string why = Routers(o, r);
+      if (!why.empty()) return where + why;
+      routers->push_back(std::move(r));
+      continue;
+    }
     if (!o.contains("type") || o["type"] != "group") continue;
     ExpectedGroup g;
     const std::string why = Group(o, g);

@@ -1,7 +1,8 @@
 // A baseline of the network: the `group` lines that `--read --json` (or a
 // run with --json) prints, one JSON object a line. Each names a group by
 // interface, version, family and number, its routers and its active
-// router; lines of other types are passed over.
+// router; `default-routers` lines name an interface's expected IPv6 default
+// routers; lines of other types are passed over.
 #pragma once
 
 #include <string>
@@ -17,10 +18,19 @@ struct ExpectedGroup {
   standora::Expectation expectation;
 };
 
-// Reads the baseline at `path` into `groups`. Returns "" when it is whole,
-// else what is wrong: "PATH: cannot open it: …", "PATH:LINE: not JSON: …",
+// An interface's expected IPv6 default routers, from a `default-routers`
+// line: any other one heard there is unexpected.
+struct ExpectedRouters {
+  std::string interface;
+  std::vector<standora::IpAddress> sources;
+};
+
+// Reads the baseline at `path` into `groups` (and, when given, the
+// default-routers lines into `routers`). Returns "" when it is whole, else
+// what is wrong: "PATH: cannot open it: …", "PATH:LINE: not JSON: …",
 // "PATH:LINE: a group line needs …".
 std::string ReadBaseline(const std::string& path,
-                         std::vector<ExpectedGroup>& groups);
+                         std::vector<ExpectedGroup>& groups,
+                         std::vector<ExpectedRouters>* routers = nullptr);
 
 }  // namespace probe

@@ -199,8 +199,11 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
     withPreference.push_back(
         {"preference", standora::PreferenceName(r.advert.preference)});
     Add(lifetime, std::move(withPreference), r.advert.lifetimeS);
+    auto unexpected = l;
     l.push_back({"problem", "ra-bypasses-group"});
     Add(interfaceProblem, std::move(l), r.bypasses ? 1 : 0);
+    unexpected.push_back({"problem", "unexpected-router"});
+    Add(interfaceProblem, std::move(unexpected), r.unexpected ? 1 : 0);
   }
   auto forwarder =
       Family("standora_forwarder_active",
@@ -249,7 +252,7 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
     for (int p = 0; p < standora::kProblemKinds; ++p) {
       const auto problem = static_cast<standora::Problem>(p);
       // An interface's problem, not a group's.
-      if (problem == standora::Problem::RaBypassesGroup) continue;
+      if (standora::IsInterfaceProblem(problem)) continue;
       auto l = labels;
       l.push_back({"problem", standora::ProblemName(problem)});
       Add(problems, std::move(l),

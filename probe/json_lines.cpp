@@ -308,7 +308,7 @@ void JsonLines::Event(std::int64_t epochMs, const standora::Event& e) {
     case EventKind::ProblemCleared:
       o["problem"] = standora::ProblemName(e.problem);
       if (!e.detail.empty()) o["detail"] = e.detail;
-      if (e.problem == standora::Problem::RaBypassesGroup) {
+      if (standora::IsInterfaceProblem(e.problem)) {
         o["source"] = ToText(e.source);
         o["mac"] = MacOrNull(e.hasMac, e.mac);
       }

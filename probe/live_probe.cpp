@@ -124,8 +124,12 @@ void LiveProbe::Flush() {
   if (groupChanges_) groupChanges_->Flush(model_, NowUs());
 }
 
-void LiveProbe::Expect(const std::vector<ExpectedGroup>& groups) {
+void LiveProbe::Expect(const std::vector<ExpectedGroup>& groups,
+                       const std::vector<ExpectedRouters>& routers) {
   std::lock_guard<std::mutex> hold(lock_);
+  for (const ExpectedRouters& r : routers) {
+    model_.ExpectDefaultRouters(r.interface, r.sources);
+  }
   for (const ExpectedGroup& g : groups) {
     if (!model_.Expect(g.key, g.expectation, NowUs())) {
       Warn("no room for the expected group " + g.key.interface + " v" +

@@ -47,7 +47,8 @@ class LiveProbe {
   int Start(const std::vector<std::string>& names, bool hellos,
             const std::string& write);
   // Holds the groups against what they should be, from now on.
-  void Expect(const std::vector<ExpectedGroup>& groups);
+  void Expect(const std::vector<ExpectedGroup>& groups,
+              const std::vector<ExpectedRouters>& routers = {});
   // Writes each group that changed to `out` as well (at most four times a
   // second), for the web page's stream.
   void StreamGroups(OutputSink& out);

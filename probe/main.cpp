@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
   if (parsed >= 0) return parsed;
   // The baseline is checked before anything is heard or printed.
   std::vector<probe::ExpectedGroup> expected;
+  std::vector<probe::ExpectedRouters> routers;
   if (!options.expect.empty()) {
-    const std::string why = probe::ReadBaseline(options.expect, expected);
+    const std::string why =
+        probe::ReadBaseline(options.expect, expected, &routers);
     if (!why.empty()) {
       std::cerr << "standora-probe: " << why << '\n';
       return 2;
@@ -40,7 +42,7 @@ int main(int argc, char** argv) {
       options.json ? static_cast<probe::OutputSink&>(json) : text;
   if (!options.read.empty()) {
     return probe::RunRead(options.read, out, options.hellos, expected,
-                          std::cerr);
+                          routers, std::cerr);
   }
 
   probe::BlockStopSignals();
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
   const int started =
       live.Start(options.interfaces, options.hellos, options.write);
   if (started >= 0) return started;
-  live.Expect(expected);
+  live.Expect(expected, routers);
   const int status = live.Run();
   if (server) server->Stop();
   return status;

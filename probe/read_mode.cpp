@@ -22,7 +22,8 @@ constexpr const char* kNoInterface = "-";
 }  // namespace
 
 int RunRead(const std::string& path, OutputSink& out, bool hellos,
-            const std::vector<ExpectedGroup>& expected, std::ostream& err) {
+            const std::vector<ExpectedGroup>& expected,
+            const std::vector<ExpectedRouters>& routers, std::ostream& err) {
   standora::GroupModel model;
   EventFeed feed(model, out, [](std::int64_t us) { return us / 1000; });
   standora::DecodedPacket packet;
@@ -49,6 +50,9 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
           nextTick = t + kTickUs;
           for (const ExpectedGroup& g : expected) {
             model.Expect(g.key, g.expectation, t);
+          }
+          for (const ExpectedRouters& r : routers) {
+            model.ExpectDefaultRouters(r.interface, r.sources);
           }
         }
         tickTo(t);

@@ -14,9 +14,10 @@
 namespace probe {
 
 // The exit status: 0 after the whole capture, 2 when it cannot be read (one
-// line on `err`). The `expected` groups are held against what the capture
-// shows from its first datagram on.
+// line on `err`). The `expected` groups and default `routers` are held
+// against what the capture shows from its first datagram on.
 int RunRead(const std::string& path, OutputSink& out, bool hellos,
-            const std::vector<ExpectedGroup>& expected, std::ostream& err);
+            const std::vector<ExpectedGroup>& expected,
+            const std::vector<ExpectedRouters>& routers, std::ostream& err);
 
 }  // namespace probe

@@ -343,6 +343,21 @@ TEST_F(HostModel, RouterAdvertisementsBesideAnIpv6Group) {
   EXPECT_TRUE(model.defaultRouters().empty());
 }
 
+// A baseline lists the interface's default routers: another one is
+// unexpected until it is gone; one of another interface is not judged.
+TEST_F(HostModel, ABaselineNamesTheExpectedDefaultRouters) {
+  model.ExpectDefaultRouters("eth0", {LinkLocal(1)});
+  Frame(Advertisement(LinkLocal(1), 1800, 1));
+  Frame(Advertisement(LinkLocal(9), 1800, 9));
+  model.HeardLinkFrame("eth1", Advertisement(LinkLocal(7), 1800, 7), now);
+  EXPECT_EQ(New(EventKind::ProblemRaised),
+            std::vector<std::string>{"unexpected-router fe80::9: fe80::9 is "
+                                     "no default router the baseline lists"});
+  Frame(Advertisement(LinkLocal(9), 0, 9));
+  EXPECT_EQ(New(EventKind::ProblemCleared),
+            std::vector<std::string>{"unexpected-router fe80::9"});
+}
+
 // A flood of advertisements from many sources keeps the table bounded, and
 // the malformed frames are counted by family and reason.
 TEST_F(HostModel, DefaultRoutersAndMalformedFramesStayBounded) {

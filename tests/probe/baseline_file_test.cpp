@@ -136,6 +136,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{R"({"type":"group","interface":"-","version":1,"family":"ipv4","group":7,"active":null,"routers":[{"state":"active"}]})",
                 "a router in \"routers\" has no \"source\" address of the group's family"}));
 
+// An interface's expected default routers, as --read --json writes them;
+// a router without an IPv6 source is refused by line.
+TEST(Baseline, DefaultRoutersLinesNameAnInterfacesRouters) {
+  const TempFile f(
+      std::string(kV1) + "\n" +
+      R"({"type":"default-routers","interface":"eth0","routers":[)"
+      R"({"source":"fe80::1","mac":null,"lifetime_s":1800}]})" + "\n");
+  std::vector<probe::ExpectedGroup> groups;
+  std::vector<probe::ExpectedRouters> routers;
+  ASSERT_EQ(probe::ReadBaseline(f.path(), groups, &routers), "");
+  EXPECT_EQ(groups.size(), 1u);
+  ASSERT_EQ(routers.size(), 1u);
+  EXPECT_EQ(routers[0].interface, "eth0");
+  ASSERT_EQ(routers[0].sources.size(), 1u);
+  EXPECT_EQ(standora::ToText(routers[0].sources[0]), "fe80::1");
+  const TempFile bad(
+      R"({"type":"default-routers","interface":"eth0","routers":[)"
+      R"({"source":"10.0.0.1"}]})" + std::string("\n"));
+  EXPECT_EQ(probe::ReadBaseline(bad.path(), groups, &routers),
+            bad.path() + ":1: a default router has no IPv6 \"source\" "
+                         "address");
+}
+
 TEST(Baseline, AFileThatCannotBeOpenedIsNamed) {
   std::vector<probe::ExpectedGroup> groups;
   EXPECT_EQ(probe::ReadBaseline("/nonexistent/baseline.jsonl", groups),

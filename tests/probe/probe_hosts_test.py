@@ -156,6 +156,19 @@ def main():
         check("every Router Advertisement as a hello line", hellos, [
             ("fe80::9", 1800, "high", OWN_RA), ("fe80::1", 1800, "high", VMAC6),
             ("fe80::9", 0, "high", OWN_RA)])
+        # A baseline listing the group's router alone: fe80::9 unexpected.
+        baseline = os.path.join(d, "baseline.jsonl")
+        with open(baseline, "w") as f:
+            f.write(json.dumps({"type": "default-routers", "interface": "-",
+                                "routers": [{"source": "fe80::1"}]}) + "\n")
+        r = subprocess.run([probe, "--read", path, "--json", "--expect",
+                            baseline], capture_output=True, text=True,
+                           timeout=60)
+        check("a default router the baseline does not list is unexpected", [
+            (l["event"], l["source"]) for l in map(json.loads,
+                                                   r.stdout.splitlines())
+            if l.get("problem") == "unexpected-router"], [
+            ("problem", "fe80::9"), ("problem-cleared", "fe80::9")])
         r = subprocess.run([probe, "--read", path], capture_output=True,
                            text=True, timeout=60)
         check("the lines for people", [

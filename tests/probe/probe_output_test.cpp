@@ -361,7 +361,7 @@ TEST(ReadMode, AFailoverAndBackFromACaptureAsJsonLines) {
 
   std::ostringstream out, err;
   probe::JsonLines json(out);
-  ASSERT_EQ(probe::RunRead(c.path(), json, false, {}, err), 0) << err.str();
+  ASSERT_EQ(probe::RunRead(c.path(), json, false, {}, {}, err), 0) << err.str();
   EXPECT_EQ(err.str(), "");
   const std::vector<nlohmann::json> lines = Lines(out.str());
   std::vector<std::string> summary;
@@ -409,7 +409,7 @@ TEST(ReadMode, SilenceInTheCaptureExpiresRoutersOnItsClock) {
   c.Close();
   std::ostringstream out, err;
   probe::TextLines text(out);
-  ASSERT_EQ(probe::RunRead(c.path(), text, false, {}, err), 0);
+  ASSERT_EQ(probe::RunRead(c.path(), text, false, {}, {}, err), 0);
   EXPECT_NE(out.str().find("2026-12-12T13:52:32.000Z - v1 ipv4 group 1: "
                            "router 10.0.0.2 silent past its hold time (was "
                            "active)"),
@@ -425,14 +425,14 @@ TEST(ReadMode, HellosMalformedAndUnreadable) {
   c.Close();
   std::ostringstream out, err;
   probe::JsonLines json(out);
-  ASSERT_EQ(probe::RunRead(c.path(), json, true, {}, err), 0);
+  ASSERT_EQ(probe::RunRead(c.path(), json, true, {}, {}, err), 0);
   EXPECT_EQ(Lines(out.str()).front()["type"], "hello");
   EXPECT_EQ(err.str(),
             "standora-probe: warning: 1 malformed datagrams ignored "
             "(too-short 1)\n");
 
   std::ostringstream none, why;
-  EXPECT_EQ(probe::RunRead("/nonexistent/capture.pcap", json, false, {}, why), 2);
+  EXPECT_EQ(probe::RunRead("/nonexistent/capture.pcap", json, false, {}, {}, why), 2);
   EXPECT_EQ(none.str(), "");
   EXPECT_EQ(why.str().rfind("standora-probe: cannot read "
                             "/nonexistent/capture.pcap: ",
@@ -444,7 +444,7 @@ TEST(ReadMode, HellosMalformedAndUnreadable) {
   Capture usb(DLT_USB_LINUX);
   usb.Close();
   std::ostringstream why2;
-  EXPECT_EQ(probe::RunRead(usb.path(), json, false, {}, why2), 2);
+  EXPECT_EQ(probe::RunRead(usb.path(), json, false, {}, {}, why2), 2);
   EXPECT_NE(why2.str().find("is not one HSRP is read from"), std::string::npos);
 }
 

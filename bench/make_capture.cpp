@@ -7,11 +7,18 @@
 // `make_capture FILE COUNT glbp`: COUNT GLBP messages instead, from two
 // routers in each of 100 groups sharing four forwarders, a message a
 // router every 3 s.
+// `make_capture FILE COUNT arp`: COUNT ARP frames of a busy segment's hosts
+// instead (Ethernet), 10,000 a second: requests between 60,000 hosts, one
+// in a hundred a reply.
+#include <pcap/pcap.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "host_forms.h"
 #include "glbp_forms.h"
 #include "pcap_writer.h"
 #include "vrrp_decoder.h"
@@ -53,17 +60,61 @@ void WriteGlbp(probe::PcapWriter& out, long count) {
   }
 }
 
+// ARP frames as a busy segment carries them, in an Ethernet capture.
+int WriteArp(const char* path, long count) {
+  std::unique_ptr<pcap_t, decltype(&pcap_close)> dead(
+      pcap_open_dead(DLT_EN10MB, 65535), &pcap_close);
+  pcap_dumper_t* dump = pcap_dump_open(dead.get(), path);
+  if (dump == nullptr) {
+    std::fprintf(stderr, "make_capture: %s\n", pcap_geterr(dead.get()));
+    return 1;
+  }
+  std::int64_t us = 1'797'000'000'000'000;
+  for (long i = 0; i < count; ++i) {
+    const auto host = [](long n) {
+      return std::array<std::uint8_t, 4>{10, 1,
+                                         static_cast<std::uint8_t>(n / 250),
+                                         static_cast<std::uint8_t>(1 + n % 250)};
+    };
+    testing_support::ArpFields f;
+    f.op = i % 100 == 99 ? 2 : 1;
+    f.sender = host(i * 7919 % 60000);
+    f.target = host(i * 104729 % 60000);
+    if (f.target == f.sender) f.target[3] ^= 1;
+    f.senderMac = {0x52, 0x54, 0x00, static_cast<std::uint8_t>(i >> 16),
+                   static_cast<std::uint8_t>(i >> 8),
+                   static_cast<std::uint8_t>(i)};
+    testing_support::Bytes frame{0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    frame.insert(frame.end(), f.senderMac.begin(), f.senderMac.end());
+    frame.push_back(0x08);
+    frame.push_back(0x06);
+    const testing_support::Bytes arp = testing_support::Arp(f);
+    frame.insert(frame.end(), arp.begin(), arp.end());
+    frame.resize(60, 0);  // Ethernet's shortest frame
+    pcap_pkthdr h{};
+    h.ts.tv_sec = static_cast<time_t>(us / 1'000'000);
+    h.ts.tv_usec = static_cast<suseconds_t>(us % 1'000'000);
+    h.caplen = h.len = static_cast<bpf_u_int32>(frame.size());
+    pcap_dump(reinterpret_cast<u_char*>(dump), &h, frame.data());
+    us += 100;
+  }
+  pcap_dump_close(dump);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool vrrp = argc == 4 && std::strcmp(argv[3], "vrrp") == 0;
   const bool glbp = argc == 4 && std::strcmp(argv[3], "glbp") == 0;
-  if (argc != 3 && !vrrp && !glbp) {
-    std::fprintf(stderr, "usage: make_capture FILE COUNT [vrrp|glbp]\n");
+  const bool arp = argc == 4 && std::strcmp(argv[3], "arp") == 0;
+  if (argc != 3 && !vrrp && !glbp && !arp) {
+    std::fprintf(stderr, "usage: make_capture FILE COUNT [vrrp|glbp|arp]\n");
     return 2;
   }
   const long count = std::atol(argv[2]);
   if (count < 0 || count > 10'000'000) return 2;
+  if (arp) return WriteArp(argv[1], count);
   probe::PcapWriter out;
   const std::string why = out.Open(argv[1]);
   if (!why.empty()) {

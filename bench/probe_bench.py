@@ -6,7 +6,9 @@ beside a bare libpcap loop over the file (bench/pcap_loop) and tcpdump -nn
 the ratios the probe is held to; user-space instructions per hello under
 callgrind (100,000 hellos, and 100,000 VRRP version 3 advertisements of
 100 VRIDs and 100,000 GLBP messages of 100 groups with four forwarders
-each beside them); and the resident memory of the decoder and
+each, and 100,000 ARP frames of a busy segment's hosts, beside them); the
+same for 1,000,000 ARP frames against the bare loop; and the resident
+memory of the decoder and
 group model under 10,000,000 hostile datagrams, and 10,000,000 GLBP
 messages of random groups (bench/probe_memory).
 Usage: probe_bench.py BUILD_DIR."""
@@ -66,6 +68,10 @@ def main():
         subprocess.run([make, adverts, "100000", "vrrp"], check=True)
         glbp = os.path.join(d, "glbp.pcap")
         subprocess.run([make, glbp, "100000", "glbp"], check=True)
+        arp = os.path.join(d, "arp.pcap")
+        subprocess.run([make, arp, "1000000", "arp"], check=True)
+        arp_small = os.path.join(d, "arp_small.pcap")
+        subprocess.run([make, arp_small, "100000", "arp"], check=True)
         runs = {
             "bare libpcap loop (bench/pcap_loop)": [loop, capture],
             "standora-probe --read --json (events only)":
@@ -93,6 +99,22 @@ def main():
         print(f"| tcpdump / hellos as text | "
               f"{med[names[4]] / med[names[2]]:.1f} |")
         print()
+        arp_runs = {"bare libpcap loop": [loop, arp],
+                    "standora-probe --read --json": [probe, "--read", arp,
+                                                     "--json"]}
+        arp_seconds = {name: [] for name in arp_runs}
+        for _ in range(5):
+            for name, cmd in arp_runs.items():
+                arp_seconds[name].append(timed(cmd))
+        arp_med = {n: statistics.median(s) for n, s in arp_seconds.items()}
+        print("| --read of 1,000,000 ARP frames | seconds (median of 5) |")
+        print("|---|---|")
+        for name in arp_runs:
+            print(f"| {name} | {arp_med[name]:.2f} |")
+        first, second = list(arp_runs)
+        print(f"| the probe / the bare loop | "
+              f"{arp_med[second] / arp_med[first]:.1f} |")
+        print()
         base = instructions([loop, small])
         print("| --read of 100,000 hellos under callgrind | instructions "
               "per hello | beyond the bare loop |")
@@ -104,7 +126,8 @@ def main():
             n = instructions([probe, "--read", small, *args])
             print(f"| {name} | {n / 1e5:,.0f} | {(n - base) / 1e5:,.0f} |")
         for name, path in (("VRRP v3 advertisements", adverts),
-                           ("GLBP messages (four forwarders)", glbp)):
+                           ("GLBP messages (four forwarders)", glbp),
+                           ("ARP frames of a busy segment", arp_small)):
             base = instructions([loop, path])
             n = instructions([probe, "--read", path, "--json"])
             print(f"| {name}, events only (bare loop {base / 1e5:,.0f}) | "

@@ -18,7 +18,11 @@ group (active and speak in turn, so events and changed groups all the
 time), with no client and with 20 reading the stream: the hellos the probe
 counted, the events it made, the lines each client read and how many were
 told they lagged.
-Usage: probe_live.py BUILD_DIR [--busy-only] (only the busy streams)."""
+As root, last, ordinary ARP beside the hellos: 100,000 requests a second
+between other hosts on lo (bench/arp_sender), with the probe's packet
+socket open and without CAP_NET_RAW: the hellos counted and its CPU.
+Usage: probe_live.py BUILD_DIR [--busy-only | --arp-only] (only that
+part)."""
 import os
 import random
 import signal
@@ -105,7 +109,7 @@ def read_stream(stop, seen=None):
 
 
 def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
-                raw=True, streams=0, flap=False):
+                raw=True, streams=0, flap=False, beside=None):
     cmd = ([] if raw else NO_RAW) + list(prefix) + [
         os.path.join(build, "probe", "standora-probe"), "-i", "lo",
         "--metrics", f"127.0.0.1:{PORT}"]
@@ -122,10 +126,15 @@ def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
         time.sleep(settle)
         cpu0 = cpu_seconds(p.pid)
         events0 = events(scrape())
+        # Another flood on the same wire meanwhile (bounded in count).
+        other = subprocess.Popen(beside, stdout=subprocess.DEVNULL) \
+            if beside else None
         if count:
             subprocess.run([sender, str(rate), str(count)]
                            + (["flap"] if flap else []), check=True,
                            capture_output=True)
+        if other is not None:
+            other.wait(timeout=120)
         time.sleep(settle)
         text = scrape()
         got = hellos(text)
@@ -274,6 +283,29 @@ def flood_112(build, each=300000):
     return rows, reasons
 
 
+def arp_beside(build, sender, rate=100000, seconds=3):
+    """Hellos at `rate` with and without 100,000 ordinary ARP requests a
+    second on lo beside them, the probe with its packet socket (root) and
+    without CAP_NET_RAW: the hellos counted and the probe's CPU."""
+    count = rate * seconds
+    arp = [os.path.join(build, "bench", "arp_sender"), "100000",
+           str(100000 * seconds)]
+    print()
+    print(f"| {rate:,} hellos/s × {count:,} on lo | ordinary ARP beside | "
+          "hellos counted (median of 3) | probe CPU s (median) |")
+    print("|---|---|---|---|")
+    for label, raw in (("with the packet socket", True),
+                       ("without CAP_NET_RAW", False)):
+        for with_arp in (False, True):
+            trials = [probe_trial(build, sender, rate, count, raw=raw,
+                                  beside=arp if with_arp else None)
+                      for _ in range(TRIALS)]
+            got = statistics.median(t["received"] for t in trials)
+            cpu = statistics.median(t["cpu"] for t in trials)
+            print(f"| {label} | {'100,000/s' if with_arp else 'none'} | "
+                  f"{int(got):,} of {count:,} | {cpu:.2f} |")
+
+
 BUSY_RATES = [5000, 20000, 50000, 100000]
 
 
@@ -305,6 +337,9 @@ def main():
     sender = os.path.join(build, "bench", "sender")
     if "--busy-only" in sys.argv[2:]:
         busy_streams(build, sender)
+        return
+    if "--arp-only" in sys.argv[2:]:
+        arp_beside(build, sender)
         return
     runs = {"plain": plain_trial, "probe": probe_trial,
             "probe, 20 event streams open": probe_with_streams}
@@ -357,6 +392,7 @@ def main():
     print()
     print("rejected by reason: " + ", ".join(
         f"{k} {int(v):,}" for k, v in sorted(reasons.items()) if v))
+    arp_beside(build, sender)
 
 
 if __name__ == "__main__":

@@ -46,10 +46,9 @@ std::string CapabilityProblem(const std::vector<ChannelStatus>& channels) {
 std::string HostFramesProblem(const std::vector<ChannelStatus>& channels) {
   for (const ChannelStatus& s : channels) {
     if (!s.wantsCapability || !IsLinkLayer(s.channel)) continue;
-    return "what the hosts are told (ARP, Neighbor and Router "
-           "Advertisements) is not heard: listening to the link layer needs "
-           "a packet socket and so the capability CAP_NET_RAW, not given "
-           "here";
+    return "ARP and Neighbor Discovery (what the hosts are told) are not "
+           "heard: listening to the link layer needs a packet socket and so "
+           "the capability CAP_NET_RAW, not given here";
   }
   return {};
 }

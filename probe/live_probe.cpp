@@ -1,7 +1,6 @@
 #include "live_probe.h"
 
-#include "arp_decoder.h"
-#include "nd_decoder.h"
+#include "link_layer_hearing.h"
 #include "vrrp_decoder.h"
 
 #include <poll.h>
@@ -248,34 +247,18 @@ void LiveProbe::HeardFrame(const std::string& name,
                            const standora::ChannelDatagram& d,
                            std::int64_t at) {
   using standora::FrameResult;
-  const FrameResult kind = standora::DecodeFrame(
-      standora::LinkType::Ethernet, d.data, d.length, frame_);
-  const standora::Identifier* mac = frame_.hasMac ? &frame_.mac : nullptr;
-  switch (kind) {
-    case FrameResult::Udp:
-    case FrameResult::Ip112:
-      // A group's message, heard through its own socket too: only its
-      // sender's MAC is new here.
-      if (mac != nullptr) model_.NoteSourceMac(name, frame_.source, *mac);
-      return;
-    case FrameResult::Arp:
-      standora::DecodeArp(frame_.data, frame_.length, hostFrame_);
-      break;
-    case FrameResult::Icmpv6:
-      standora::DecodeNd(frame_.data, frame_.length, frame_.ip, mac,
-                         hostFrame_);
-      // Kept in the capture as it came (ARP has no place in a capture of
-      // IP).
-      pcap_.WriteIp(at + epochOffsetUs_, frame_.ip, 58, frame_.data,
-                    frame_.length);
-      break;
-    default:
-      return;
+  const FrameResult kind = standora::HearLinkLayer(
+      model_, name, d.data, d.length, at, frame_, hostFrame_);
+  if (kind != FrameResult::Arp && kind != FrameResult::Icmpv6) return;
+  // Neighbor Discovery is kept in the capture as it came (ARP has no place
+  // in a capture of IP).
+  if (kind == FrameResult::Icmpv6) {
+    pcap_.WriteIp(at + epochOffsetUs_, frame_.ip, 58, frame_.data,
+                  frame_.length);
   }
   if (hellos_ && hostFrame_.kind == standora::LinkFrame::Kind::Advert) {
     out_.RouterAdvert(EpochMs(at), name, hostFrame_.advert);
   }
-  model_.HeardLinkFrame(name, hostFrame_, at);
 }
 
 int LiveProbe::Run() {

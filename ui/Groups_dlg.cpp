@@ -15,6 +15,8 @@
 #include "group_reception.h"
 #include "group_texts.h"
 #include "groups_table_model.h"
+#include "addresses_table_model.h"
+#include "default_routers_table_model.h"
 #include "forwarders_table_model.h"
 #include "routers_table_model.h"
 
@@ -69,6 +71,8 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
   groups_ = new GroupsTableModel(reception_, this);
   routers_ = new RoutersTableModel(reception_, this);
   forwarders_ = new ForwardersTableModel(reception_, this);
+  addresses_ = new AddressesTableModel(reception_, this);
+  defaultRouters_ = new DefaultRoutersTableModel(reception_, this);
   events_ = new GroupEventsModel(reception_, this);
 
   tvGroups = Table(this, "tvGroups", "Standby groups");
@@ -79,6 +83,15 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
       Table(this, "tvForwarders", "Forwarders of the selected group");
   tvForwarders->setModel(forwarders_);
   tvForwarders->hide();
+  tvAddresses = Table(this, "tvAddresses",
+                      "Virtual addresses of the selected group and who "
+                      "answers for them");
+  tvAddresses->setModel(addresses_);
+  tvDefaultRouters = Table(this, "tvDefaultRouters",
+                           "IPv6 default routers of the selected group's "
+                           "interface");
+  tvDefaultRouters->setModel(defaultRouters_);
+  tvDefaultRouters->hide();
   auto* selected = new QWidget(this);
   lblFailover = new QLabel(selected);
   lblFailover->setObjectName(QStringLiteral("lblFailover"));
@@ -88,11 +101,14 @@ TfrmGroups::TfrmGroups(GroupReception& reception, QWidget* parent)
   selectedLayout->addWidget(lblFailover);
   selectedLayout->addWidget(tvRouters, 1);
   selectedLayout->addWidget(tvForwarders, 1);
+  selectedLayout->addWidget(tvAddresses, 1);
+  selectedLayout->addWidget(tvDefaultRouters, 1);
   tvEvents = Table(this, "tvEvents", "Events");
   tvEvents->setModel(events_);
 
   const int rowHeight = fontMetrics().height() + 4;
-  for (QTableView* t : {tvGroups, tvRouters, tvForwarders, tvEvents}) {
+  for (QTableView* t : {tvGroups, tvRouters, tvForwarders, tvAddresses,
+                        tvDefaultRouters, tvEvents}) {
     t->verticalHeader()->setDefaultSectionSize(rowHeight);
   }
   const int groupWidths[] = {50, 55, 50, 45, 130, 95, 110, 140,
@@ -157,6 +173,8 @@ void TfrmGroups::Refresh() {
   groups_->Refresh();
   routers_->Refresh();
   forwarders_->Refresh();
+  addresses_->Refresh();
+  defaultRouters_->Refresh();
   ShowForwarders();
   ShowFailover();
   QScrollBar* bar = tvEvents->verticalScrollBar();
@@ -186,7 +204,8 @@ void TfrmGroups::ShowStatus() {
     text = QStringLiteral(
                "Listening on %1 for HSRP version 1, version 2 IPv4 and "
                "version 2 IPv6, VRRP and CARP IPv4 and IPv6, GLBP IPv4 and "
-               "IPv6.")
+               "IPv6, and what the hosts are told (ARP, Neighbor "
+               "Discovery).")
                .arg(reception_.interfaceName());
   } else {
     text = QStringLiteral("Listening on %1. ").arg(reception_.interfaceName()) +
@@ -200,11 +219,18 @@ void TfrmGroups::ShowSelectedRouters() {
       groups_->GroupAt(tvGroups->selectionModel()->currentIndex());
   routers_->ShowGroup(g != nullptr ? &g->key : nullptr);
   forwarders_->ShowGroup(g != nullptr ? &g->key : nullptr);
+  addresses_->ShowGroup(g != nullptr ? &g->key : nullptr);
+  defaultRouters_->ShowGroup(g != nullptr ? &g->key : nullptr);
   ShowForwarders();
   ShowFailover();
 }
 
 void TfrmGroups::ShowForwarders() {
-  const bool any = forwarders_->rowCount() > 0;
-  if (tvForwarders->isVisibleTo(this) != any) tvForwarders->setVisible(any);
+  // Only the tables the selected group has rows in.
+  for (auto [table, model] :
+       {std::pair<QTableView*, QAbstractItemModel*>{tvForwarders, forwarders_},
+        {tvDefaultRouters, defaultRouters_}}) {
+    const bool any = model->rowCount() > 0;
+    if (table->isVisibleTo(this) != any) table->setVisible(any);
+  }
 }

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class AddressesTableModel;
+class DefaultRoutersTableModel;
 class ForwardersTableModel;
 class FramePacer;
 class GroupEventsModel;
@@ -31,6 +33,9 @@ class TfrmGroups : public QWidget {
   QLabel* lblFailover;  // the selected group's last failover
   QTableView* tvRouters;
   QTableView* tvForwarders;  // shown for a group that has forwarders
+  QTableView* tvAddresses;   // the group's virtual addresses, who answers
+  // Shown where the selected group's interface has IPv6 default routers.
+  QTableView* tvDefaultRouters;
   QTableView* tvEvents;
 
   // Shows the window, or brings it to the front, up to date.
@@ -55,6 +60,8 @@ class TfrmGroups : public QWidget {
   GroupsTableModel* groups_;
   RoutersTableModel* routers_;
   ForwardersTableModel* forwarders_;
+  AddressesTableModel* addresses_;
+  DefaultRoutersTableModel* defaultRouters_;
   GroupEventsModel* events_;
   FramePacer* pacer_;
   QTimer age_;

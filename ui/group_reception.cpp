@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include "group_listener.h"
+#include "link_layer_hearing.h"
 
 namespace {
 
@@ -103,11 +104,17 @@ void GroupReception::OpenChannels(const std::string& interfaceAddress) {
                    {standora::Channel::V2Ipv4, standora::Channel::V2Ipv6,
                     standora::Channel::Ip112Ipv4,
                     standora::Channel::Ip112Ipv6, standora::Channel::GlbpIpv4,
-                    standora::Channel::GlbpIpv6});
+                    standora::Channel::GlbpIpv6,
+                    standora::Channel::HostFrames});
   const auto& channels = listener_->channels();
   notifiers_.assign(channels.size(), nullptr);
   for (std::size_t i = 0; i < channels.size(); ++i) {
     if (channels[i].handle < 0) continue;
+    if (standora::IsLinkLayer(channels[i].channel)) {
+      // Announcements can be heard here: one missing is a problem.
+      model_.NoteHostFramesHeard(interfaceKey_, standora::Family::Ipv4);
+      model_.NoteHostFramesHeard(interfaceKey_, standora::Family::Ipv6);
+    }
     auto* n = new QSocketNotifier(sockets_->Descriptor(channels[i].handle),
                                   QSocketNotifier::Read, this);
     connect(n, &QSocketNotifier::activated, this, [this, i] { Drain(i); });
@@ -146,6 +153,9 @@ QStringList GroupReception::problems() const {
     const std::string refused =
         standora::CapabilityProblem(listener_->channels());
     if (!refused.empty()) lines << QString::fromStdString(refused);
+    const std::string hosts =
+        standora::HostFramesProblem(listener_->channels());
+    if (!hosts.empty()) lines << QString::fromStdString(hosts);
     for (const standora::ChannelStatus& s : listener_->channels()) {
       if (!s.problem.empty() && !s.wantsCapability) {
         lines << QString::fromStdString(s.problem);
@@ -178,8 +188,14 @@ void GroupReception::Drain(std::size_t channel) {
   listener_->Drain(
       channel, kDrainLimit, [&](const standora::ChannelDatagram& d) {
         // Each datagram at the time the system received it.
+        const std::int64_t at = arrivals_.At(d.arrivalUs);
+        if (standora::IsLinkLayer(d.channel)) {
+          standora::HearLinkLayer(model_, name, d.data, d.length, at, frame_,
+                                  hostFrame_);
+          return;
+        }
         standora::DecodeDatagram(d, packet_);
-        model_.HeardPacket(name, d.source, packet_, arrivals_.At(d.arrivalUs));
+        model_.HeardPacket(name, d.source, packet_, at);
       });
   if (wasOpen && listener_->channels()[channel].handle < 0) {
     // The channel failed and closed: its notifier goes with it.

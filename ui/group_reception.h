@@ -14,7 +14,9 @@
 
 #include "arrival_clock.h"
 #include "group_listener.h"
+#include "frame_decoder.h"
 #include "group_model.h"
+#include "link_frame.h"
 #include "interface_watch.h"
 #include "multicast_sockets.h"
 
@@ -84,6 +86,8 @@ class GroupReception : public QObject {
   std::string interfaceKey_;  // the interface name, as the model keys it
   QStringList setupProblems_;  // found before any channel was opened
   standora::DecodedPacket packet_;
+  standora::FramePayload frame_;   // a frame of the link layer
+  standora::LinkFrame hostFrame_;  // what it told the hosts
   standora::ArrivalClock arrivals_;
   bool receiving_ = false;
   // The local time that goes with the monotonic clock's zero.

@@ -153,8 +153,18 @@ QString FailoverText(const standora::StandbyGroup* g, std::int64_t nowUs) {
                ? QStringLiteral("No change of the active router seen.")
                : QStringLiteral("No change of the master seen.");
   }
-  return QStringLiteral("Last failover %1: %2.")
-      .arg(AgeText((nowUs - g->failoverUs) / 1000),
-           QString::fromStdString(
-               standora::GapWords(g->failoverGapMs, g->key.protocol)));
+  QString text =
+      QStringLiteral("Last failover %1: %2")
+          .arg(AgeText((nowUs - g->failoverUs) / 1000),
+               QString::fromStdString(
+                   standora::GapWords(g->failoverGapMs, g->key.protocol)));
+  // What the hosts were told of it, where that can be heard.
+  if (g->hosts.hasAnnouncedMs) {
+    text += QStringLiteral("; announced to the hosts %1 after")
+                .arg(QString::fromStdString(
+                    standora::DurationWords(g->hosts.announcedMs)));
+  } else if (g->hosts.awaiting && g->hosts.hearable) {
+    text += QStringLiteral("; not announced to the hosts yet");
+  }
+  return text + QLatin1Char('.');
 }

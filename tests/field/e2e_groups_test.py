@@ -165,7 +165,8 @@ def scenario(segment, desktop, program):
     check("title", w["frmGroups"]["title"], "Standby Groups")
     check("every channel listens", w["lblStatus"]["text"],
           "Listening on m0 for HSRP version 1, version 2 IPv4 and version 2 "
-          "IPv6, VRRP and CARP IPv4 and IPv6, GLBP IPv4 and IPv6.")
+          "IPv6, VRRP and CARP IPv4 and IPv6, GLBP IPv4 and IPv6, and what "
+          "the hosts are told (ARP, Neighbor Discovery).")
     time.sleep(0.3)  # the memberships are joined before anything is sent
 
     send("election")

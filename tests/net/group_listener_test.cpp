@@ -200,10 +200,9 @@ TEST(GroupListener, TheLinkLayerChannelListensOrSaysWhyNot) {
   EXPECT_EQ(CapabilityProblem(listener.channels()), "")
       << "VRRP's line is VRRP's alone";
   EXPECT_EQ(HostFramesProblem(listener.channels()),
-            "what the hosts are told (ARP, Neighbor and Router "
-            "Advertisements) is not heard: listening to the link layer needs "
-            "a packet socket and so the capability CAP_NET_RAW, not given "
-            "here");
+            "ARP and Neighbor Discovery (what the hosts are told) are not "
+            "heard: listening to the link layer needs a packet socket and so "
+            "the capability CAP_NET_RAW, not given here");
 }
 
 }  // namespace

@@ -39,8 +39,13 @@ except ImportError:
 
 class Probe:
     def __init__(self, binary, port):
+        # Without CAP_NET_RAW, as an ordinary user runs it: the page is told
+        # the groups' problems of HSRP and GLBP on loopback, not that nobody
+        # announced a coup there (no host hears ARP on lo).
+        drop = (["setpriv", "--bounding-set", "-net_raw", "--inh-caps",
+                 "-net_raw"] if os.geteuid() == 0 else [])
         self.proc = subprocess.Popen(
-            [binary, "-i", "lo", "--listen", f"127.0.0.1:{port}"],
+            drop + [binary, "-i", "lo", "--listen", f"127.0.0.1:{port}"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:

@@ -49,8 +49,9 @@ std::vector<platform::InterfaceInfo> FakeMulticastSockets::Interfaces(
 
 int FakeMulticastSockets::Open(const platform::GroupEndpoint& endpoint,
                                int& error) {
+  // A family's failure is its groups'; the link layer has no family.
   const auto fail = openError.find(endpoint.group.family);
-  if (fail != openError.end()) {
+  if (fail != openError.end() && !endpoint.linkLayer) {
     error = fail->second;
     return -1;
   }

@@ -44,8 +44,9 @@ class FakeMulticastSockets : public platform::MulticastSockets {
   std::vector<platform::InterfaceInfo> interfaces;
   // Codes the next calls fail with, per family for Open.
   std::optional<int> interfacesError;
-  std::map<standora::Family, int> openError;
-  std::map<std::uint8_t, int> openErrorByProtocol;  // by IP protocol
+  std::map<standora::Family, int> openError;  // groups, not the link layer
+  // By IP protocol; 0: the link layer's packet socket.
+  std::map<std::uint8_t, int> openErrorByProtocol;
   std::optional<int> receiveError;
 
   // Queues a datagram on the socket open for `group` (the first, when

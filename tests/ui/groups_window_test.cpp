@@ -17,7 +17,9 @@
 #include "application.h"
 #include "fake_multicast_sockets.h"
 #include "fake_socket_layer.h"
+#include "frames.h"
 #include "glbp_forms.h"
+#include "host_forms.h"
 #include "group_reception.h"
 #include "hsrp_forms.h"
 #include "vrrp_forms.h"
@@ -71,6 +73,13 @@ struct Program : Sockets, Windows {
     d.interfaceIndex = kEth0;
     d.hopLimit = ttl;
     QVERIFY(channels.Deliver(d.destination, d));
+  }
+  // A frame of the link layer, as the packet socket hands it.
+  void SendFrame(const Bytes& frame) {
+    FakeMulticastSockets::Datagram d;
+    d.bytes = frame;
+    d.interfaceIndex = kEth0;
+    QVERIFY(channels.Deliver(standora::IpAddress(), d));
   }
   [[nodiscard]] bool Settle() {
     QDeadlineTimer deadline(30000);
@@ -151,6 +160,7 @@ class GroupsWindowTest : public QObject {
   void routersOfTheSelectedGroup();
   void vrrpAndCarpInTheirOwnWords();
   void glbpForwardersUnderTheRouters();
+  void whatTheHostsAreToldBesideTheGroup();
   void screenReadersReadTheTable();
 };
 
@@ -274,9 +284,11 @@ void GroupsWindowTest::failoverByCoupAndBackOverIpv6() {
   // The selected group says when and how long; its routers how many
   // messages each sent and missed.
   p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(0, 0));
+  // Nobody told the hosts (the link layer is heard, no ARP came).
   QVERIFY2(QRegularExpression("^Last failover \\d+ s ago: (\\d+ ms|\\d+\\.\\d{3} s) "
                               "without an "
-                              "active router\\.$")
+                              "active router; not announced to the hosts "
+                              "yet\\.$")
                .match(p.groups->lblFailover->text())
                .hasMatch(),
            qPrintable(p.groups->lblFailover->text()));
@@ -338,7 +350,8 @@ void GroupsWindowTest::channelsThatCannotListenSayWhyWithoutABox_data() {
   QTest::newRow("all listening")
       << true << -1 << 0 << 0
       << "Listening on eth0 for HSRP version 1, version 2 IPv4 and version 2 "
-         "IPv6, VRRP and CARP IPv4 and IPv6, GLBP IPv4 and IPv6.";
+         "IPv6, VRRP and CARP IPv4 and IPv6, GLBP IPv4 and IPv6, and what the "
+         "hosts are told (ARP, Neighbor Discovery).";
   QTest::newRow("no link-local")
       << false << -1 << 0 << 0
       << "Listening on eth0. HSRP version 2 IPv6: this interface has no IPv6 "
@@ -351,13 +364,17 @@ void GroupsWindowTest::channelsThatCannotListenSayWhyWithoutABox_data() {
          "buffer space available (error 105). VRRP and CARP IPv4: cannot join "
          "224.0.0.18: No buffer space available (error 105). GLBP IPv4: "
          "cannot join 224.0.0.102: No buffer space available (error 105).";
-  // An ordinary user: one line for both families, the capability named.
+  // An ordinary user: one line for both families, the capability named,
+  // and one for the link layer, which needs it too.
   for (const int code : {EPERM, EACCES}) {
     QTest::addRow("raw socket refused, error %d", code)
         << true << -1 << 0 << code
         << "Listening on eth0. VRRP and CARP are not heard: listening for IP "
            "protocol 112 needs a raw socket and so the capability "
-           "CAP_NET_RAW, not given here.";
+           "CAP_NET_RAW, not given here. ARP and Neighbor Discovery (what the "
+           "hosts are told) are not heard: listening to the link layer needs "
+           "a packet socket and so the capability CAP_NET_RAW, not given "
+           "here.";
   }
   QTest::newRow("raw socket fails otherwise")
       << true << -1 << 0 << ENOBUFS
@@ -377,6 +394,10 @@ void GroupsWindowTest::channelsThatCannotListenSayWhyWithoutABox() {
     p.channels.openError[static_cast<standora::Family>(failFamily)] = code;
   }
   if (rawCode != 0) p.channels.openErrorByProtocol[112] = rawCode;
+  // Without the capability, the link layer's packet socket is refused too.
+  if (rawCode == EPERM || rawCode == EACCES) {
+    p.channels.openErrorByProtocol[0] = rawCode;
+  }
   QCOMPARE(p.groups->lblStatus->text(),
            QString("Not receiving. Press Start in the main window."));
   p.Start();
@@ -393,7 +414,7 @@ void GroupsWindowTest::stopClosesTheChannelsAndStartForgets() {
   Program p;
   p.groups->show();
   p.Start();
-  QCOMPARE(p.channels.openNow(), std::size_t{6});
+  QCOMPARE(p.channels.openNow(), std::size_t{7});
   p.SendV1(V1Hello(16, 110), "10.0.0.2");
   SETTLE(p);
   QCOMPARE(p.groups->tvGroups->model()->rowCount(), 1);
@@ -411,7 +432,7 @@ void GroupsWindowTest::interfaceMadeAgainIsJoinedAgain() {
   Program p;
   p.groups->show();
   p.Start();
-  QCOMPARE(p.channels.openNow(), std::size_t{6});
+  QCOMPARE(p.channels.openNow(), std::size_t{7});
   // eth0 goes away: its channels close, the window says why.
   p.channels.ChangeInterfaces({});
   QTRY_COMPARE(p.channels.openNow(), std::size_t{0});
@@ -421,12 +442,13 @@ void GroupsWindowTest::interfaceMadeAgainIsJoinedAgain() {
   constexpr unsigned kNewIndex = 9;
   p.channels.ChangeInterfaces(
       {UpInterface("eth0", kNewIndex, {10, 0, 0, 5}, true)});
-  QTRY_COMPARE(p.channels.openNow(), std::size_t{6});
+  QTRY_COMPARE(p.channels.openNow(), std::size_t{7});
   QCOMPARE(p.channels.opened.back().interfaceIndex, kNewIndex);
   QCOMPARE(p.groups->lblStatus->text(),
            QString("Listening on eth0 for HSRP version 1, version 2 IPv4 and "
                    "version 2 IPv6, VRRP and CARP IPv4 and IPv6, GLBP IPv4 "
-                   "and IPv6."));
+                   "and IPv6, and what the hosts are told (ARP, Neighbor "
+                   "Discovery)."));
   FakeMulticastSockets::Datagram d;
   d.bytes = V2Hello(6, 0, 6, 120, 1);
   d.source = LinkLocalAddress(1);
@@ -494,6 +516,50 @@ Bytes VrrpAdvert(std::uint8_t priority, std::uint8_t from) {
   f.addresses = {{10, 0, 0, 100}, {10, 0, 0, 101}};
   f.source = {10, 0, 0, from};
   return Vrrp(f);
+}
+
+// Who answers for each virtual address, the announcement after a change,
+// and the interface's IPv6 default routers, under the selected group.
+void GroupsWindowTest::whatTheHostsAreToldBesideTheGroup() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  p.SendIp112(VrrpAdvert(100, 2), 2);
+  ArpFields reply;
+  reply.sender = {10, 0, 0, 100};
+  reply.senderMac = {0x00, 0x00, 0x5e, 0x00, 0x01, 51};
+  p.SendFrame(Ethernet(Arp(reply), 0, 0x0806));
+  SETTLE(p);
+  p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(0, 0));
+  QTableView* addresses = p.groups->tvAddresses;
+  QCOMPARE(addresses->model()->rowCount(), 2);
+  QCOMPARE(p.Cell(addresses, 0, 0), QString("10.0.0.100"));
+  QCOMPARE(p.Cell(addresses, 0, 1), QString("00:00:5e:00:01:33"));
+  QCOMPARE(p.Cell(addresses, 1, 1), QString("none heard"));
+  QVERIFY2(!p.groups->tvDefaultRouters->isVisible(), "none advertised");
+
+  // A router advertises itself to the interface's IPv6 hosts.
+  p.SendFrame(Ethernet(
+      Ipv6Icmp(LinkLocal(9), kAllNodes,
+               Icmpv6(LinkLocal(9), kAllNodes, RouterAdvertBody({})))));
+  SETTLE(p);
+  QTRY_VERIFY(p.groups->tvDefaultRouters->isVisible());
+  QTableView* routers = p.groups->tvDefaultRouters;
+  QCOMPARE(routers->model()->rowCount(), 1);
+  QCOMPARE(p.Cell(routers, 0, 0), QString("fe80::9"));
+  QCOMPARE(p.Cell(routers, 0, 1), QString("00:00:0c:07:ac:01"));
+  QCOMPARE(p.Cell(routers, 0, 2), QString("1800 s"));
+  QCOMPARE(p.Cell(routers, 0, 3), QString("high"));
+  QCOMPARE(p.Cell(routers, 0, 5), QString("none"));
+
+  // A master of higher priority takes over and announces the address.
+  p.SendIp112(VrrpAdvert(200, 3), 3);
+  p.SendFrame(Ethernet(Arp(Gratuitous({10, 0, 0, 100}, reply.senderMac)), 0,
+                       0x0806));
+  SETTLE(p);
+  QTRY_VERIFY2(p.groups->lblFailover->text().contains(
+                   "; announced to the hosts "),
+               qPrintable(p.groups->lblFailover->text()));
 }
 
 void GroupsWindowTest::glbpForwardersUnderTheRouters() {
@@ -580,7 +646,8 @@ void GroupsWindowTest::vrrpAndCarpInTheirOwnWords() {
   SETTLE(p);
   QCOMPARE(p.Row(0)[5], QString("10.0.0.3"));
   p.groups->tvGroups->setCurrentIndex(p.groups->tvGroups->model()->index(0, 0));
-  QVERIFY2(p.groups->lblFailover->text().endsWith(": 0 ms without a master."),
+  QVERIFY2(p.groups->lblFailover->text().endsWith(
+               ": 0 ms without a master; not announced to the hosts yet."),
            qPrintable(p.groups->lblFailover->text()));
   QTableView* routers = p.groups->tvRouters;
   QCOMPARE(routers->model()->rowCount(), 2);

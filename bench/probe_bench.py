@@ -11,7 +11,7 @@ same for 1,000,000 ARP frames against the bare loop; and the resident
 memory of the decoder and
 group model under 10,000,000 hostile datagrams, and 10,000,000 GLBP
 messages of random groups (bench/probe_memory).
-Usage: probe_bench.py BUILD_DIR."""
+Usage: probe_bench.py BUILD_DIR [--arp-only] (only the ARP rows)."""
 import os
 import re
 import statistics
@@ -54,11 +54,44 @@ def memory_table(build, what, args):
               f"{int(heap_kb) / 1024:.1f} | {int(groups):,} |")
 
 
+def arp_read(probe, make, loop, d):
+    """--read of 1,000,000 ARP frames of a busy segment beside the bare
+    loop (medians of 5), and instructions per frame under callgrind."""
+    arp = os.path.join(d, "arp.pcap")
+    subprocess.run([make, arp, "1000000", "arp"], check=True)
+    arp_runs = {"bare libpcap loop": [loop, arp],
+                "standora-probe --read --json": [probe, "--read", arp,
+                                                 "--json"]}
+    arp_seconds = {name: [] for name in arp_runs}
+    for _ in range(5):
+        for name, cmd in arp_runs.items():
+            arp_seconds[name].append(timed(cmd))
+    arp_med = {n: statistics.median(s) for n, s in arp_seconds.items()}
+    print("| --read of 1,000,000 ARP frames | seconds (median of 5) |")
+    print("|---|---|")
+    for name in arp_runs:
+        print(f"| {name} | {arp_med[name]:.2f} |")
+    first, second = list(arp_runs)
+    print(f"| the probe / the bare loop | "
+          f"{arp_med[second] / arp_med[first]:.1f} |")
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     probe = os.path.join(build, "probe", "standora-probe")
     make = os.path.join(build, "bench", "make_capture")
     loop = os.path.join(build, "bench", "pcap_loop")
+    if "--arp-only" in sys.argv[2:]:
+        with tempfile.TemporaryDirectory() as d:
+            arp_read(probe, make, loop, d)
+            small = os.path.join(d, "arp_small.pcap")
+            subprocess.run([make, small, "100000", "arp"], check=True)
+            base = instructions([loop, small])
+            n = instructions([probe, "--read", small, "--json"])
+            print(f"| 100,000 ARP frames under callgrind | "
+                  f"{n / 1e5:,.0f} instructions a frame | "
+                  f"{(n - base) / 1e5:,.0f} beyond the bare loop |")
+        return
     with tempfile.TemporaryDirectory() as d:
         capture = os.path.join(d, "hellos.pcap")
         small = os.path.join(d, "small.pcap")
@@ -68,8 +101,6 @@ def main():
         subprocess.run([make, adverts, "100000", "vrrp"], check=True)
         glbp = os.path.join(d, "glbp.pcap")
         subprocess.run([make, glbp, "100000", "glbp"], check=True)
-        arp = os.path.join(d, "arp.pcap")
-        subprocess.run([make, arp, "1000000", "arp"], check=True)
         arp_small = os.path.join(d, "arp_small.pcap")
         subprocess.run([make, arp_small, "100000", "arp"], check=True)
         runs = {
@@ -99,21 +130,7 @@ def main():
         print(f"| tcpdump / hellos as text | "
               f"{med[names[4]] / med[names[2]]:.1f} |")
         print()
-        arp_runs = {"bare libpcap loop": [loop, arp],
-                    "standora-probe --read --json": [probe, "--read", arp,
-                                                     "--json"]}
-        arp_seconds = {name: [] for name in arp_runs}
-        for _ in range(5):
-            for name, cmd in arp_runs.items():
-                arp_seconds[name].append(timed(cmd))
-        arp_med = {n: statistics.median(s) for n, s in arp_seconds.items()}
-        print("| --read of 1,000,000 ARP frames | seconds (median of 5) |")
-        print("|---|---|")
-        for name in arp_runs:
-            print(f"| {name} | {arp_med[name]:.2f} |")
-        first, second = list(arp_runs)
-        print(f"| the probe / the bare loop | "
-              f"{arp_med[second] / arp_med[first]:.1f} |")
+        arp_read(probe, make, loop, d)
         print()
         base = instructions([loop, small])
         print("| --read of 100,000 hellos under callgrind | instructions "

@@ -37,7 +37,11 @@ std::string GroupsDocument(
   for (std::size_t i = 0; i < model.GroupCount(); ++i) {
     json.Group(epochMs, model.GroupAt(i), nowUs);
   }
-  return Head("groups", epochMs, streamNext) + Items(lines.str()) + "]}";
+  std::ostringstream routers;
+  JsonLines routersJson(routers);
+  routersJson.DefaultRouters(epochMs, model.defaultRouters(), nowUs);
+  return Head("groups", epochMs, streamNext) + Items(lines.str()) +
+         "],\"default_routers\":[" + Items(routers.str()) + "]}";
 }
 
 std::string EventsDocument(

@@ -14,6 +14,7 @@ let loading = false;
 let pending = [];
 let source = null;
 let renderQueued = false;
+let defaultRouters = [];   // the default-routers lines, one an interface
 
 function keyOf(o) {
   return [o.interface, o.protocol, o.version, o.family, o.group].join("\u0000");
@@ -105,6 +106,10 @@ function eventText(e) {
       return text;
     }
     case "problem":
+      if (e.group === null && e.source) {
+        return `${e.problem} ${e.source} (${or(e.mac)})` +
+               (e.detail ? `: ${e.detail}` : "");
+      }
       return e.detail ? `${e.problem}: ${e.detail}` : String(e.problem);
     case "problem-cleared":
       return `${e.problem} cleared`;
@@ -113,6 +118,13 @@ function eventText(e) {
       if (typeof e.gap_ms === "number") text += `, gap ${duration(e.gap_ms)}`;
       return text;
     }
+    case "announced":
+      return `announced ${e.address} at ${or(e.mac)}, ` +
+             `${duration(e.delay_ms)} after the change`;
+    case "default-router-appeared":
+      return `default router ${e.source} (${or(e.mac)}) appeared`;
+    case "default-router-gone":
+      return `default router ${e.source} (${or(e.mac)}) gone, ${e.reason}`;
     case "interface-up":
       return `interface ${e.interface} up`;
     case "interface-down":
@@ -213,8 +225,14 @@ function renderGroups() {
     cell(tr, problems.length ? problems.join(", ") : "none",
          problems.length ? "problems" : "none");
     const f = g.last_failover;
-    cell(tr, f ? `${ago(f.time)}: ${gapWords(f.gap_ms, g.protocol)}` : "none",
-         f ? "" : "none");
+    let failover = "none";
+    if (f) {
+      failover = `${ago(f.time)}: ${gapWords(f.gap_ms, g.protocol)}`;
+      if (typeof f.announced_ms === "number") {
+        failover += `, announced ${duration(f.announced_ms)} after`;
+      }
+    }
+    cell(tr, failover, f ? "" : "none");
     tr.addEventListener("click", () => choose(key));
     rows.push(tr);
   }
@@ -275,6 +293,48 @@ function renderForwarders() {
   body.replaceChildren(...rows);
 }
 
+function renderAddresses() {
+  const body = document.querySelector("#addresses tbody");
+  const g = chosenGroup();
+  const answered = g && g.answered_by ? g.answered_by : {};
+  const addresses = Object.keys(answered);
+  document.getElementById("addresses-section").hidden = addresses.length === 0;
+  const rows = [];
+  for (const address of addresses) {
+    const tr = document.createElement("tr");
+    const macs = Array.isArray(answered[address]) ? answered[address] : [];
+    cell(tr, address);
+    cell(tr, macs.length ? macs.join(", ") : "none heard",
+         macs.length ? "" : "none");
+    rows.push(tr);
+  }
+  body.replaceChildren(...rows);
+}
+
+function renderDefaultRouters() {
+  const body = document.querySelector("#default-routers tbody");
+  const g = chosenGroup();
+  const line = g ? defaultRouters.find((d) => d.interface === g.interface)
+                 : undefined;
+  const list = line && Array.isArray(line.routers) ? line.routers : [];
+  document.getElementById("default-routers-section").hidden =
+      list.length === 0;
+  const rows = [];
+  for (const r of list) {
+    const tr = document.createElement("tr");
+    cell(tr, r.source);
+    cell(tr, r.mac ?? "");
+    cell(tr, `${r.lifetime_s} s`);
+    cell(tr, r.preference);
+    cell(tr, Array.isArray(r.prefixes) ? r.prefixes.join(", ") : "");
+    cell(tr, r.group ? groupName({ ...r.group, interface: line.interface,
+                                   family: "ipv6" })
+                     : "none", r.group ? "" : "none");
+    rows.push(tr);
+  }
+  body.replaceChildren(...rows);
+}
+
 function renderEvents() {
   const body = document.querySelector("#events tbody");
   const rows = [];
@@ -295,6 +355,8 @@ function render() {
   renderGroups();
   renderRouters();
   renderForwarders();
+  renderAddresses();
+  renderDefaultRouters();
   renderEvents();
 }
 
@@ -310,6 +372,23 @@ function apply(id, line) {
   } else if (line.type === "event" && id >= eventsNext) {
     events.push(line);
     if (events.length > MAX_EVENTS) events = events.slice(-MAX_EVENTS);
+    // A default router came, went or has a problem: the list anew.
+    if (String(line.event).startsWith("default-router") ||
+        (line.group === null && line.source)) {
+      refreshDefaultRouters();
+    }
+  }
+}
+
+async function refreshDefaultRouters() {
+  try {
+    const r = await fetch("api/groups", { cache: "no-store" });
+    if (!r.ok) return;
+    const g = await r.json();
+    defaultRouters = Array.isArray(g.default_routers) ? g.default_routers : [];
+    queueRender();
+  } catch (err) {
+    // The stream says when the probe cannot be reached.
   }
 }
 
@@ -330,6 +409,7 @@ async function load() {
         }));
     groups.clear();
     for (const o of g.groups) groups.set(keyOf(o), o);
+    defaultRouters = Array.isArray(g.default_routers) ? g.default_routers : [];
     groupsNext = g.next_stream_id;
     events = e.events.slice(-MAX_EVENTS);
     eventsNext = e.next_stream_id;

@@ -121,6 +121,11 @@ def heard(net, binary, started):
     check("the router that bypasses the group, by its MAC",
           bypass and (bypass["source"].startswith("fe80::"), bypass["mac"]),
           (True, macs["e"]))
+    api = json.loads(fetch(net, f"http://{LISTEN}/api/groups") or "{}")
+    check("the page's document holds the interface's default routers", [
+        (l["interface"], [(r["mac"], r["group"]) for r in l["routers"]])
+        for l in api.get("default_routers", [])],
+        [("eth0", [(macs["e"], None)])])
 
     # B's announcements dropped on the bridge; A stopped: B takes over and
     # is not announced, until the filter goes and its next ones get through.

@@ -178,6 +178,10 @@ def scenario(d, binary, port, probe):
           [r[3] for r in rows(d, "routers")])
     check("and makes no element", d.execute_script(
         "return document.querySelectorAll('b').length;"), 0)
+    # Who answers for the chosen group's address: nobody heard here (the
+    # probe has no packet socket), and the page says so.
+    until("the chosen group's address and who answers for it",
+          lambda: rows(d, "addresses") == [["10.0.2.1", "none heard"]])
 
     forwarders(d, a, b)
     # Group 1's routers heard again (the coup was long enough ago that

@@ -384,11 +384,14 @@ void JsonLines::Group(std::int64_t epochMs, const standora::StandbyGroup& g,
 
 void JsonLines::RouterAdvert(std::int64_t epochMs, std::string_view interface,
                              const standora::RouterAdvert& a) {
+  // No group and no version: an interface's, like its events.
   const json o{{"type", "hello"},
                {"protocol", "ra"},
                {"time", Rfc3339Utc(epochMs)},
                {"interface", InterfaceText(interface)},
                {"family", "ipv6"},
+               {"version", nullptr},
+               {"group", nullptr},
                {"source", ToText(a.source)},
                {"mac", MacOrNull(a.hasMac, a.mac)},
                {"lifetime_s", a.lifetimeS},

@@ -4,7 +4,8 @@ interface of a network namespace the end-to-end test made:
 2 to 224.0.0.102:1985 and [ff02::66]:2029, never beyond the link
 (time-to-live 1, hop limit 255 as routers send link-local traffic, on a
 veth pair whose other end is the test's own namespace); VRRP to 224.0.0.18
-with TTL 255, as the protocol requires; GLBP to 224.0.0.102:3222. A
+with TTL 255, as the protocol requires; GLBP to 224.0.0.102:3222; a Router
+Advertisement to ff02::1 with hop limit 255. A
 scenario sends at most a dozen datagrams."""
 import os
 import struct
@@ -15,7 +16,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "probe"))
 import glbp_frames  # noqa: E402
 
-from scapy.all import Ether, IP, IPv6, UDP, Raw, sendp
+from scapy.all import (Ether, ICMPv6ND_RA, ICMPv6NDOptPrefixInfo, IP, IPv6,
+                       UDP, Raw, sendp)
 from scapy.layers.hsrp import HSRP, HSRPmd5
 from scapy.layers.vrrp import VRRPv3
 
@@ -115,6 +117,11 @@ SCENARIOS = {
              glbp(ROUTER_B, glbp_frames.STANDBY, 100, (3, 4))],
     "glbpmove": [glbp(ROUTER_B, glbp_frames.STANDBY, 100, (4,)),
                  glbp(ROUTER_A, glbp_frames.ACTIVE, 110, (1, 2, 3))],
+    # A Router Advertisement from a router's own link-local address, beside
+    # the IPv6 group: hosts could take it as default router past the group
+    "ra": [(ICMPv6ND_RA(routerlifetime=1800)
+            / ICMPv6NDOptPrefixInfo(prefix="2001:db8::", prefixlen=64),
+            "fe80::13")],
 }
 
 
@@ -126,6 +133,9 @@ def main():
             continue
         if isinstance(payload, Glbp):
             frame = glbp_frames.frame(src, bytes(payload))
+        elif isinstance(payload, ICMPv6ND_RA):
+            frame = (Ether(dst="33:33:00:00:00:01")
+                     / IPv6(src=src, dst="ff02::1", hlim=255) / payload)
         elif isinstance(payload, VRRPv3):
             frame = (Ether(dst="01:00:5e:00:00:12")
                      / IP(src=src, dst="224.0.0.18", ttl=255) / payload)

@@ -248,6 +248,16 @@ def scenario(segment, binary, work):
             lambda r: [(s["metric"]["group"], s["metric"]["forwarder"])
                        for s in r] == [("40", "3")], seconds=10)
 
+        # A router's own Router Advertisement beside the IPv6 group: the
+        # default router and the interface's problem, scraped.
+        segment.send("ra")
+        probe.wait_for("a router's own advertisement bypasses the group",
+                       event("problem", problem="ra-bypasses-group",
+                             source="fe80::13"))
+        ask("its lifetime scraped", 'standora_default_router_lifetime_seconds'
+            '{router="fe80::13"}', lambda r: [s["value"][1] for s in r] ==
+            ["1800"], seconds=10)
+
         # Every query of the shipped Grafana dashboard, as Grafana would
         # send it over the last five minutes, has data.
         dashboard = os.path.join(HERE, "..", "..", "packaging",
@@ -296,12 +306,13 @@ def scenario(segment, binary, work):
         r = subprocess.run(["tcpdump", "-nn", "-r", capture],
                            capture_output=True, text=True, timeout=60)
         lines = r.stdout.splitlines()
+        # The Router Advertisement among them: Neighbor Discovery is kept.
         check("tcpdump reads every datagram heard", (r.returncode, len(lines)),
-              (0, 21))
+              (0, 22))
         check("to their groups and ports", sorted({
             l.split(" > ")[1].split(": ")[0] for l in lines}),
             ["224.0.0.102.1985", "224.0.0.102.3222", "224.0.0.2.1985",
-             "ff02::66.2029"])
+             "ff02::1", "ff02::66.2029"])
     finally:
         if prometheus is not None:
             prometheus.terminate()

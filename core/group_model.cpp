@@ -804,8 +804,9 @@ void GroupModel::Tick(std::int64_t nowUs) {
     FollowActive(g, nullptr, nowUs);
     if (!g.forwarders.empty()) FollowForwarders(g, nowUs, nullptr);
     FollowVirtualIp(g, nowUs);
+    // Most groups have nothing of the hosts' to age or judge.
     if (!g.hosts.answers.empty()) g.hosts.Age(nowUs);
-    JudgeClaims(g, nowUs);
+    if (!g.hosts.suspects.empty()) JudgeClaims(g, nowUs);
     Assess(g, nowUs);
     // What time alone changes comes with an event.
     if (nextSequence_ != was) g.revision = revision_ + 1;

@@ -4,8 +4,8 @@ VRRP without a virtual MAC (its gratuitous ARP from the master's own MAC at
 each transition: no conflict; the announcement after a stopped master came
 back, and after a silent failover whose announcements a bridge filter
 drops: not-announced until they get through), ucarp's CARP (ARP from the
-master's own MAC: no conflict, CARP naming no address), a host that takes the virtual address and
-announces it (address-conflict naming its MAC), and radvd advertising from
+master's own MAC: no conflict, CARP naming no address), a host that takes
+the virtual address and announces it (address-conflict naming its MAC), and radvd advertising from
 a router's own link-local address beside a VRRP version 3 IPv6 group
 (ra-bypasses-group; gone, and cleared, when radvd stops with lifetime 0).
 The probe listens with its packet socket and kernel filter; it sends
@@ -127,6 +127,12 @@ def heard(net, binary, started):
         for l in api.get("default_routers", [])],
         [("eth0", [(macs["e"], None)])])
 
+    # The routers' start settles first: which of A and B said master first
+    # is a race (A then preempts B), and keepalived repeats its gratuitous
+    # ARP 5 s after each transition. What came meanwhile is set aside.
+    probe.settle(6)
+    probe.seen.clear()
+
     # B's announcements dropped on the bridge; A stopped: B takes over and
     # is not announced, until the filter goes and its next ones get through.
     drop_arp_from(net, "b")
@@ -193,12 +199,15 @@ def heard(net, binary, started):
             if line.startswith(name + "{") and all(p in line for p in parts):
                 return float(line.rsplit(" ", 1)[1])
         return None
+    # (Two announcements at least: B's late one and A's; the start may
+    # have made one more.)
     check("metrics: ra-bypasses-group, the announcements, the conflict", (
         value("standora_interface_problem", 'problem="ra-bypasses-group"',
               f'mac="{macs["e"]}"'),
-        value("standora_announcement_delay_seconds_count", 'group="61"'),
+        (value("standora_announcement_delay_seconds_count", 'group="61"')
+         or 0) >= 2,
         value("standora_group_problem", 'group="61"',
-              'problem="address-conflict"')), (1.0, 2.0, 1.0))
+              'problem="address-conflict"')), (1.0, True, 1.0))
 
     # radvd stops: lifetime 0, gone, and the problem with it.
     ra.terminate()

@@ -101,9 +101,6 @@ class GroupModel {
   // The row of the group with `key`, or -1.
   long RowOf(const GroupKeyView& key) const;
 
-  // The groups of `interface` that have `address` as a virtual address.
-  std::vector<const StandbyGroup*> GroupsWithAddress(
-      std::string_view interface, const IpAddress& address) const;
   // Every interface's default routers (IPv6), by interface and source.
   const std::vector<DefaultRouter>& defaultRouters() const {
     return defaultRouters_.routers();

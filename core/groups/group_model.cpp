@@ -919,13 +919,6 @@ const std::vector<StandbyGroup*>* GroupModel::AddressGroups(
   return at == byAddress_.end() ? nullptr : &at->second;
 }
 
-std::vector<const StandbyGroup*> GroupModel::GroupsWithAddress(
-    std::string_view interface, const IpAddress& address) const {
-  const auto* groups = AddressGroups(interface, address);
-  if (groups == nullptr) return {};
-  return std::vector<const StandbyGroup*>(groups->begin(), groups->end());
-}
-
 void GroupModel::HeardClaim(std::string_view interface,
                             const AddressClaim& claim, std::int64_t nowUs) {
   // Only a group's virtual address is followed: a host's ARP reply for its

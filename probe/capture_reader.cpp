@@ -39,7 +39,8 @@ bool LinkOf(int dlt, standora::LinkType& link) {
 }  // namespace
 
 std::string ReadCapture(const std::string& path, const CaptureSink& sink,
-                        CaptureCounts& counts) {
+                        CaptureCounts& counts,
+                        const standora::MirrorPorts& ports) {
   char error[PCAP_ERRBUF_SIZE] = {};
   std::unique_ptr<pcap_t, decltype(&pcap_close)> capture(
       pcap_open_offline(path.c_str(), error), &pcap_close);
@@ -54,11 +55,11 @@ std::string ReadCapture(const std::string& path, const CaptureSink& sink,
   pcap_pkthdr* header = nullptr;
   const u_char* data = nullptr;
   int got;
+  standora::FramePayload payload;
   while ((got = pcap_next_ex(capture.get(), &header, &data)) == 1) {
     ++counts.frames;
-    standora::FramePayload payload;
     const standora::FrameResult result =
-        standora::DecodeFrame(link, data, header->caplen, payload);
+        standora::DecodeFrame(link, data, header->caplen, payload, ports);
     switch (result) {
       case standora::FrameResult::Udp:
       case standora::FrameResult::Ip112:
@@ -76,6 +77,9 @@ std::string ReadCapture(const std::string& path, const CaptureSink& sink,
         break;
       case standora::FrameResult::Truncated:
         ++counts.truncated;
+        break;
+      case standora::FrameResult::Dropped:
+        ++counts.dropped[static_cast<std::size_t>(payload.drop)];
         break;
       case standora::FrameResult::Other:
         break;

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
       options.json ? static_cast<probe::OutputSink&>(json) : text;
   if (!options.read.empty()) {
     return probe::RunRead(options.read, out, options.hellos, expected,
-                          routers, std::cerr);
+                          routers, std::cerr, options.mirrorPorts);
   }
 
   probe::BlockStopSignals();

@@ -5,6 +5,38 @@
 #include "version.h"
 
 namespace probe {
+namespace {
+
+// "erspan", "vxlan[:PORT]" or "tzsp[:PORT]"; false for anything else.
+bool ParseMirror(const std::string& text, MirrorOption& m) {
+  const std::size_t colon = text.find(':');
+  const std::string kind = text.substr(0, colon);
+  if (kind == "erspan" || kind == "gre") {
+    m.transport = standora::MirrorTransport::Gre;
+    return colon == std::string::npos;
+  }
+  if (kind == "vxlan") {
+    m.transport = standora::MirrorTransport::Vxlan;
+    m.port = 4789;
+  } else if (kind == "tzsp") {
+    m.transport = standora::MirrorTransport::Tzsp;
+    m.port = 37008;
+  } else {
+    return false;
+  }
+  if (colon == std::string::npos) return true;
+  const std::string digits = text.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const unsigned long port = std::stoul(digits);
+  if (port == 0 || port > 65535) return false;
+  m.port = static_cast<std::uint16_t>(port);
+  return true;
+}
+
+}  // namespace
 
 int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
                       std::ostream& out, std::ostream& err) {
@@ -33,6 +65,14 @@ int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
                  "group lines (as --read --json prints them) that say which "
                  "routers each group has and which is active: others are "
                  "problems");
+  std::vector<std::string> mirrors;
+  app.add_option("--mirror", mirrors,
+                 "take the frames switches mirror to this machine "
+                 "(repeatable): erspan (ERSPAN and Ethernet over GRE), "
+                 "vxlan[:PORT] (default 4789), tzsp[:PORT] (default 37008); "
+                 "with --read, the UDP ports to open mirrors on besides "
+                 "those")
+      ->type_name("KIND[:PORT]");
   read->excludes(interface)->excludes(metrics)->excludes(write);
   try {
     app.parse(argc, argv);
@@ -50,6 +90,22 @@ int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
     err << "standora-probe: --metrics wants HOST:PORT, not \"" << o.metrics
         << "\"\n";
     return 2;
+  }
+  for (const std::string& text : mirrors) {
+    MirrorOption m;
+    if (!ParseMirror(text, m)) {
+      err << "standora-probe: --mirror wants erspan, vxlan[:PORT] or "
+             "tzsp[:PORT], not \"" << text << "\"\n";
+      return 2;
+    }
+    o.mirrors.push_back(m);
+    if (m.transport == standora::MirrorTransport::Vxlan &&
+        m.port != o.mirrorPorts.vxlan) {
+      o.mirrorPorts.otherVxlan = m.port;
+    } else if (m.transport == standora::MirrorTransport::Tzsp &&
+               m.port != o.mirrorPorts.tzsp) {
+      o.mirrorPorts.otherTzsp = m.port;
+    }
   }
   return -1;
 }

@@ -5,7 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "frame_decoder.h"
+
 namespace probe {
+
+// A remote mirror to take (--mirror): switches send their mirrored frames
+// to this machine in GRE (ERSPAN, Ethernet over GRE) or to a UDP port.
+struct MirrorOption {
+  standora::MirrorTransport transport = standora::MirrorTransport::Gre;
+  std::uint16_t port = 0;  // VXLAN's and TZSP's; GRE has none
+};
 
 struct ProbeOptions {
   std::vector<std::string> interfaces;  // none: every suitable one
@@ -15,6 +24,10 @@ struct ProbeOptions {
   std::string write;                    // pcap file of every datagram
   std::string read;                     // a capture to analyse instead
   std::string expect;                   // a baseline of group lines
+  std::vector<MirrorOption> mirrors;    // remote mirrors taken live
+  // The UDP ports mirrors are read from (--read: the usual ones and those
+  // --mirror names).
+  standora::MirrorPorts mirrorPorts;
 };
 
 // Parses the command line into `options`. Returns -1 to go on, or the exit

@@ -6,6 +6,7 @@
 #include "arp_decoder.h"
 #include "channel_decoder.h"
 #include "nd_decoder.h"
+#include "segment_table.h"
 
 namespace probe {
 namespace {
@@ -23,8 +24,10 @@ constexpr const char* kNoInterface = "-";
 
 int RunRead(const std::string& path, OutputSink& out, bool hellos,
             const std::vector<ExpectedGroup>& expected,
-            const std::vector<ExpectedRouters>& routers, std::ostream& err) {
+            const std::vector<ExpectedRouters>& routers, std::ostream& err,
+            const standora::MirrorPorts& ports) {
   standora::GroupModel model;
+  standora::SegmentTable segments;
   EventFeed feed(model, out, [](std::int64_t us) { return us / 1000; });
   standora::DecodedPacket packet;
   standora::LinkFrame frame;
@@ -57,6 +60,9 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
         }
         tickTo(t);
         last = t;
+        // A frame of a VLAN or a mirror session is heard on its segment.
+        const std::string_view segment = segments.Name(kNoInterface, d.segment);
+        if (segment.empty()) return;
         const standora::Identifier* mac = d.hasMac ? &d.mac : nullptr;
         if (kind == standora::FrameResult::Arp ||
             kind == standora::FrameResult::Icmpv6) {
@@ -66,22 +72,22 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
             standora::DecodeNd(d.data, d.length, d.ip, mac, frame);
           }
           if (hellos && frame.kind == standora::LinkFrame::Kind::Advert) {
-            out.RouterAdvert(t / 1000, kNoInterface, frame.advert);
+            out.RouterAdvert(t / 1000, segment, frame.advert);
           }
-          model.HeardLinkFrame(kNoInterface, frame, t);
+          model.HeardLinkFrame(segment, frame, t);
           feed.Flush();
           return;
         }
         standora::DecodeOnChannel(d.channel, d.data, d.length, d.ip, packet);
         if (hellos) {
           for (const standora::HelloRecord& h : packet.hellos) {
-            out.Hello(t / 1000, kNoInterface, d.source, h);
+            out.Hello(t / 1000, segment, d.source, h);
           }
         }
-        model.HeardPacket(kNoInterface, d.source, packet, t, mac);
+        model.HeardPacket(segment, d.source, packet, t, mac);
         feed.Flush();
       },
-      counts);
+      counts, ports);
   if (!error.empty()) {
     err << "standora-probe: cannot read " << path << ": " << error << '\n';
     return 2;
@@ -108,6 +114,21 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
   if (counts.fragments != 0 || counts.truncated != 0) {
     err << "standora-probe: warning: " << counts.fragments << " fragments and "
         << counts.truncated << " frames cut short by the capture skipped\n";
+  }
+  std::string dropped;
+  std::uint64_t drops = 0;
+  for (int i = 1; i < standora::kFrameDrops; ++i) {
+    const auto reason = static_cast<standora::FrameDrop>(i);
+    const std::uint64_t n = counts.dropped[i] + segments.drops(reason);
+    if (n == 0) continue;
+    drops += n;
+    dropped += std::string(dropped.empty() ? "" : ", ") +
+               standora::FrameDropName(reason) + " " + std::to_string(n);
+  }
+  if (drops != 0) {
+    err << "standora-probe: warning: " << drops
+        << " frames dropped for their tags or mirror headers (" << dropped
+        << ")\n";
   }
   return 0;
 }

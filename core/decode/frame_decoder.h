@@ -1,9 +1,12 @@
 // Finds the HSRP or GLBP datagram, or the VRRP or CARP message, in a captured
 // frame, and what hosts are told beside them (ARP, ICMPv6 Neighbor and
-// Router Advertisements): through the link layer (Ethernet with any number of VLAN tags, raw
-// IP, Linux cooked headers v1 and v2, BSD loopback), the IPv4 or IPv6
-// header and, for HSRP and GLBP, the UDP header, each length checked before
-// it is read. HSRP and GLBP datagrams are taken only when sent to one of
+// Router Advertisements): through the link layer (Ethernet with its VLAN
+// tags, raw IP, Linux cooked headers v1 and v2, BSD loopback), the IPv4 or
+// IPv6 header and, for HSRP and GLBP, the UDP header, each length checked
+// before it is read. A frame a switch mirrored (ERSPAN and Ethernet over
+// GRE, VXLAN, TZSP) is opened and its inner frame read the same way, once:
+// a mirror inside a mirror is dropped. The frame's segment (its tags, its
+// mirror session) is told with what it holds. HSRP and GLBP datagrams are taken only when sent to one of
 // their groups on their port; IP protocol 112 whatever its destination (a capture from a
 // mirror port holds the unicast advertisements of peers configured so),
 // with what its IP header said for the decoder's checks. Fragments are not
@@ -16,6 +19,7 @@
 #include "decoded_packet.h"
 #include "hsrp_decoder.h"
 #include "ip_address.h"
+#include "segment_path.h"
 
 namespace standora {
 
@@ -39,7 +43,27 @@ struct FramePayload {
   // Linux cooked header of an Ethernet interface).
   bool hasMac = false;
   Identifier mac{};
+  // The VLAN tags of the frame (of the inner one, for a mirror) and the
+  // mirror session that brought it.
+  SegmentPath segment;
+  // ERSPAN type III: the switch's time stamp and its unit (0: none told).
+  std::uint32_t mirrorTimestamp = 0;
+  std::uint32_t mirrorTimestampUnitNs = 0;
+  // FrameResult::Dropped: why.
+  FrameDrop drop = FrameDrop::None;
 };
+
+// The UDP ports mirrors are taken from (0: none); GRE mirrors are always
+// taken.
+struct MirrorPorts {
+  std::uint16_t vxlan = 4789;
+  std::uint16_t tzsp = 37008;
+  // One more of each, as the user names (a switch configured so).
+  std::uint16_t otherVxlan = 0;
+  std::uint16_t otherTzsp = 0;
+};
+
+enum class MirrorTransport : std::uint8_t { Gre, Vxlan, Tzsp };
 
 enum class FrameResult : std::uint8_t {
   Udp,        // `out` holds an HSRP or GLBP datagram and its channel
@@ -50,9 +74,17 @@ enum class FrameResult : std::uint8_t {
   Other,      // a frame of something else, or to another address or port
   Fragment,   // an IP fragment: not reassembled
   Truncated,  // a header runs past the captured bytes
+  Dropped,    // its tags or its mirror's headers refused: `out.drop` says why
 };
 
 FrameResult DecodeFrame(LinkType link, const std::uint8_t* frame,
-                        std::size_t length, FramePayload& out);
+                        std::size_t length, FramePayload& out,
+                        const MirrorPorts& ports = MirrorPorts());
+
+// A mirror's message as a socket hands it, without the IP header (a UDP
+// payload; GRE from an IPv6 raw socket) from `source`.
+FrameResult DecodeMirror(MirrorTransport transport, const IpAddress& source,
+                         const std::uint8_t* message, std::size_t length,
+                         FramePayload& out);
 
 }  // namespace standora

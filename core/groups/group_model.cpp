@@ -902,15 +902,12 @@ void GroupModel::NoteHostFramesHeard(std::string_view interface,
   // As many interfaces as groups are allowed in all: no flood of names
   // grows it past that.
   if (hostFramesHeard_.size() >= limits_.maxAllGroups) return;
-  hostFramesHeard_.emplace_back(std::string(interface), family);
+  hostFramesHeard_.emplace(std::string(interface), family);
 }
 
 bool GroupModel::HostFramesHeard(std::string_view interface,
                                  Family family) const {
-  return std::any_of(hostFramesHeard_.begin(), hostFramesHeard_.end(),
-                     [&](const auto& h) {
-                       return h.second == family && h.first == interface;
-                     });
+  return hostFramesHeard_.count(std::make_pair(interface, family)) != 0;
 }
 
 const std::vector<StandbyGroup*>* GroupModel::AddressGroups(

@@ -26,6 +26,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -266,8 +267,18 @@ class GroupModel {
   };
   std::map<AddressKey, std::vector<StandbyGroup*>> byAddress_;
   // Interfaces where ARP (IPv4) or Neighbor Discovery (IPv6) frames can be
-  // heard; a few, looked up by name without a copy.
-  std::vector<std::pair<std::string, Family>> hostFramesHeard_;
+  // heard (a trunk's VLANs make thousands), looked up by name without a
+  // copy.
+  struct HeardLess {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return a.second != b.second
+                 ? a.second < b.second
+                 : std::string_view(a.first) < std::string_view(b.first);
+    }
+  };
+  std::set<std::pair<std::string, Family>, HeardLess> hostFramesHeard_;
   // The source MACs the link layer told, by interface and address, for
   // routers heard after (at most as many as routers in all).
   struct SourceKey {

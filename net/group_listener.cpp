@@ -137,7 +137,8 @@ std::size_t GroupListener::Drain(
         continue;
       }
       sink(ChannelDatagram{s.channel, d.data, d.length, d.source,
-                           d.destination, d.hopLimit, d.arrivalUs});
+                           d.destination, d.hopLimit, d.arrivalUs,
+                           d.vlanTagged, d.vlanId});
     }
     read += static_cast<std::size_t>(got);
     if (got < want) break;

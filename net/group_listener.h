@@ -44,6 +44,9 @@ struct ChannelDatagram {
   // When the system received it: microseconds since the epoch by the
   // system clock, 0 when unknown (see ArrivalClock).
   std::int64_t arrivalUs;
+  // The link layer's channel: the VLAN tag the system took off the frame.
+  bool vlanTagged = false;
+  std::uint16_t vlanId = 0;
 };
 
 class GroupListener {

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace platform {
 namespace {
@@ -42,10 +44,17 @@ InterfaceInfo& Entry(std::vector<InterfaceInfo>& list, const ifaddrs& i) {
 }
 
 // The kernel's filter of the link layer: what hosts are told and the
-// groups' own messages, untagged Ethernet. Written with labels, each jump
-// resolved to its relative offset below.
+// groups' own messages, of the segment itself or of a VLAN. The system
+// takes the outer VLAN tag off before the filter runs (it is told beside
+// the frame); a second one (QinQ), or one the system left, is stepped
+// over: X holds where the Ethernet type is past 12, and every load after it
+// is made from there. Written with labels, each jump resolved to its
+// relative offset below.
 enum Label : int {
   kNext = -1,
+  kTagged,
+  kUntagged,
+  kType,
   kArp,
   kArpRequest,
   kIpv6,
@@ -69,44 +78,66 @@ std::vector<sock_filter> LinkLayerFilter() {
                          at),
                 kNext, kNext, label};
   };
+  // A load past the tag X steps over.
+  auto past = [](std::uint16_t size, std::uint32_t at, int label = kNext) {
+    return Step{BPF_STMT(static_cast<std::uint16_t>(BPF_LD | size | BPF_IND),
+                         at),
+                kNext, kNext, label};
+  };
   auto is = [](std::uint32_t k, int jt, int jf) {
     return Step{BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, k, 0, 0), jt, jf};
   };
+  auto step = [](std::uint16_t code, std::uint32_t k, int label = kNext) {
+    return Step{BPF_STMT(code, k), kNext, kNext, label};
+  };
   const std::vector<Step> steps = {
-      load(BPF_H, 12),  // the Ethernet type
+      load(BPF_H, 12),  // the Ethernet type, or a tag's
+      is(ETH_P_8021Q, kTagged, kNext),
+      is(ETH_P_8021AD, kTagged, kUntagged),
+      step(BPF_LDX | BPF_W | BPF_IMM, 4, kTagged),
+      step(BPF_JMP | BPF_JA, 0),  // resolved below: to kType
+      step(BPF_LDX | BPF_W | BPF_IMM, 0, kUntagged),
+      past(BPF_H, 12, kType),
       is(ETH_P_ARP, kArp, kNext),
       is(ETH_P_IPV6, kIpv6, kNext),
       is(ETH_P_IP, kIpv4, kDrop),
       // ARP: every reply; a request only when it asks for its sender's own
       // address (gratuitous).
-      load(BPF_H, 20, kArp),
+      past(BPF_H, 20, kArp),
       is(2, kAccept, kNext),
       is(1, kArpRequest, kDrop),
-      load(BPF_W, 38, kArpRequest),
-      Step{BPF_STMT(BPF_MISC | BPF_TAX, 0)},
-      load(BPF_W, 28),
+      past(BPF_W, 38, kArpRequest),
+      step(BPF_ST, 0),
+      past(BPF_W, 28),
+      step(BPF_LDX | BPF_W | BPF_MEM, 0),
       Step{BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_X, 0, 0, 0), kAccept, kDrop},
       // IPv6: Router and Neighbor Advertisements, protocol 112, UDP to
       // HSRP's and GLBP's ports.
-      load(BPF_B, 20, kIpv6),
+      past(BPF_B, 20, kIpv6),
       is(58, kIcmpv6, kNext),
       is(112, kAccept, kNext),
       is(17, kUdp6, kDrop),
-      load(BPF_B, 54, kIcmpv6),
+      past(BPF_B, 54, kIcmpv6),
       is(134, kAccept, kNext),
       is(136, kAccept, kDrop),
-      load(BPF_H, 56, kUdp6),
+      past(BPF_H, 56, kUdp6),
       is(2029, kAccept, kNext),
       is(3222, kAccept, kDrop),
       // IPv4: protocol 112, and UDP to HSRP's and GLBP's port in a first
       // fragment.
-      load(BPF_B, 23, kIpv4),
+      past(BPF_B, 23, kIpv4),
       is(112, kAccept, kNext),
       is(17, kNext, kDrop),
-      load(BPF_H, 20),
+      past(BPF_H, 20),
       Step{BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 0x1fff, 0, 0), kDrop, kNext},
-      Step{BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 14)},
-      Step{BPF_STMT(BPF_LD | BPF_H | BPF_IND, 16)},
+      // X becomes where the UDP header is past 14: the tag's 4 bytes or
+      // none, and the IP header's length.
+      past(BPF_B, 14),
+      step(BPF_ALU | BPF_AND | BPF_K, 0x0f),
+      step(BPF_ALU | BPF_LSH | BPF_K, 2),
+      step(BPF_ALU | BPF_ADD | BPF_X, 0),
+      step(BPF_MISC | BPF_TAX, 0),
+      past(BPF_H, 16),
       is(1985, kAccept, kNext),
       is(3222, kAccept, kDrop),
       Step{BPF_STMT(BPF_RET | BPF_K, 0x40000), kNext, kNext, kAccept},
@@ -123,13 +154,64 @@ std::vector<sock_filter> LinkLayerFilter() {
       return static_cast<std::uint8_t>(
           label == kNext ? 0 : at[label] - static_cast<int>(i) - 1);
     };
-    if (BPF_CLASS(op.code) == BPF_JMP) {
+    if (op.code == (BPF_JMP | BPF_JA)) {
+      op.k = static_cast<std::uint32_t>(at[kType] - static_cast<int>(i) - 1);
+    } else if (BPF_CLASS(op.code) == BPF_JMP) {
       op.jt = offset(steps[i].jt);
       op.jf = offset(steps[i].jf);
     }
     program.push_back(op);
   }
   return program;
+}
+
+// The VLAN devices the system has (its 8021q module lists them, one line
+// each: "eth1.10 | 10 | eth1"), each told its parent and VLAN id. Without
+// the module there are none.
+void ReadVlanDevices(std::vector<InterfaceInfo>& list) {
+  std::ifstream config("/proc/net/vlan/config");
+  std::string line;
+  while (std::getline(config, line)) {
+    std::string fields[3];
+    std::size_t n = 0, from = 0;
+    for (; n < 3; ++n) {
+      const std::size_t bar = line.find('|', from);
+      std::string f = line.substr(from, bar == std::string::npos
+                                            ? std::string::npos
+                                            : bar - from);
+      f.erase(0, f.find_first_not_of(" \t"));
+      f.erase(f.find_last_not_of(" \t") + 1);
+      fields[n] = f;
+      if (bar == std::string::npos) break;
+      from = bar + 1;
+    }
+    if (n != 2 || fields[1].empty() ||
+        fields[1].find_first_not_of("0123456789") != std::string::npos ||
+        fields[1].size() > 4) {
+      continue;  // the headings, or what is not a device's line
+    }
+    auto device = std::find_if(list.begin(), list.end(), [&](const auto& i) {
+      return i.name == fields[0];
+    });
+    auto parent = std::find_if(list.begin(), list.end(), [&](const auto& i) {
+      return i.name == fields[2];
+    });
+    if (device == list.end() || parent == list.end()) continue;
+    device->vlanParent = parent->index;
+    device->vlanId = static_cast<std::uint16_t>(std::stoi(fields[1]) & 0x0FFF);
+  }
+}
+
+// A socket of the IP layer for `endpoint`: UDP, or raw for its protocol;
+// -1 with `error` set when the system refuses it.
+int IpSocket(const GroupEndpoint& endpoint, int& error) {
+  const bool raw = endpoint.ipProtocol != IPPROTO_UDP;
+  const int fd = ::socket(
+      endpoint.group.family == Family::Ipv6 ? AF_INET6 : AF_INET,
+      (raw ? SOCK_RAW : SOCK_DGRAM) | SOCK_NONBLOCK | SOCK_CLOEXEC,
+      raw ? endpoint.ipProtocol : 0);
+  if (fd < 0) error = errno;
+  return fd;
 }
 
 }  // namespace
@@ -165,6 +247,7 @@ std::vector<InterfaceInfo> SystemInterfaces(int& error) {
     }
   }
   ::freeifaddrs(all);
+  ReadVlanDevices(list);
   return list;
 }
 
@@ -190,6 +273,8 @@ int LinuxMulticastSockets::OpenLinkLayer(const GroupEndpoint& endpoint,
       ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
     return Failed(fd, error);
   }
+  // The VLAN tag the system takes off each frame, told beside it.
+  ::setsockopt(fd, SOL_PACKET, PACKET_AUXDATA, &on, sizeof on);
   // What this machine sends itself is not heard (older kernels lack it;
   // what they hand on is this machine's own, which it only listens).
   ::setsockopt(fd, SOL_PACKET, PACKET_IGNORE_OUTGOING, &on, sizeof on);
@@ -199,18 +284,51 @@ int LinuxMulticastSockets::OpenLinkLayer(const GroupEndpoint& endpoint,
   return fd;
 }
 
-int LinuxMulticastSockets::Open(const GroupEndpoint& endpoint, int& error) {
-  if (endpoint.linkLayer) return OpenLinkLayer(endpoint, error);
+int LinuxMulticastSockets::OpenMirror(const GroupEndpoint& endpoint,
+                                      int& error) {
   const bool v6 = endpoint.group.family == Family::Ipv6;
   const bool raw = endpoint.ipProtocol != IPPROTO_UDP;
-  const int fd = ::socket(v6 ? AF_INET6 : AF_INET,
-                          (raw ? SOCK_RAW : SOCK_DGRAM) | SOCK_NONBLOCK |
-                              SOCK_CLOEXEC,
-                          raw ? endpoint.ipProtocol : 0);
-  if (fd < 0) {
-    error = errno;
-    return -1;
+  const int fd = IpSocket(endpoint, error);
+  if (fd < 0) return -1;
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer,
+               sizeof kReceiveBuffer);
+  // Each datagram tells the interface it came in on.
+  if (::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0 ||
+      (v6 ? ::setsockopt(fd, IPPROTO_IPV6, IPV6_RECVPKTINFO, &on, sizeof on)
+          : ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on)) != 0) {
+    return Failed(fd, error);
   }
+  if (!raw) {
+    // Not shared: a port another program holds is said, not split.
+    int bound;
+    if (v6) {
+      sockaddr_in6 local{};
+      local.sin6_family = AF_INET6;
+      local.sin6_port = htons(endpoint.port);
+      bound = ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0
+                  ? -1
+                  : ::bind(fd, reinterpret_cast<sockaddr*>(&local),
+                           sizeof local);
+    } else {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      local.sin_port = htons(endpoint.port);
+      bound = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
+    if (bound != 0) return Failed(fd, error);
+  }
+  open_[fd] = OpenSocket{endpoint.group.family, raw};
+  return fd;
+}
+
+int LinuxMulticastSockets::Open(const GroupEndpoint& endpoint, int& error) {
+  if (endpoint.linkLayer) return OpenLinkLayer(endpoint, error);
+  if (endpoint.mirror) return OpenMirror(endpoint, error);
+  const bool v6 = endpoint.group.family == Family::Ipv6;
+  const bool raw = endpoint.ipProtocol != IPPROTO_UDP;
+  const int fd = IpSocket(endpoint, error);
+  if (fd < 0) return -1;
   const int on = 1, off = 0;
   // Shared with other monitors on this machine.
   if (!raw &&
@@ -284,7 +402,8 @@ struct Envelope {
   iovec iov;
   alignas(cmsghdr) char
       control[CMSG_SPACE(sizeof(in6_pktinfo)) + CMSG_SPACE(sizeof(in_pktinfo)) +
-              CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(int))];
+              CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(int)) +
+              CMSG_SPACE(sizeof(tpacket_auxdata))];
 };
 
 constexpr int kLargestBatch = 64;
@@ -324,6 +443,8 @@ void Take(msghdr& msg, std::size_t n, bool rawIpv4, GroupDatagram& out) {
   out.interfaceIndex = 0;
   out.arrivalUs = 0;
   out.hopLimit = 0;
+  out.vlanTagged = false;
+  out.vlanId = 0;
   if (rawIpv4) TakeIpv4Header(out);
   const auto& from = *static_cast<const sockaddr_storage*>(msg.msg_name);
   out.source = IpAddress();
@@ -356,6 +477,13 @@ void Take(msghdr& msg, std::size_t n, bool rawIpv4, GroupDatagram& out) {
       int hops = 0;
       std::memcpy(&hops, CMSG_DATA(c), sizeof hops);
       out.hopLimit = static_cast<std::uint8_t>(hops);
+    } else if (c->cmsg_level == SOL_PACKET && c->cmsg_type == PACKET_AUXDATA) {
+      tpacket_auxdata aux;
+      std::memcpy(&aux, CMSG_DATA(c), sizeof aux);
+      if ((aux.tp_status & TP_STATUS_VLAN_VALID) != 0) {
+        out.vlanTagged = true;
+        out.vlanId = aux.tp_vlan_tci & 0x0FFF;
+      }
     } else if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
       timespec at;
       std::memcpy(&at, CMSG_DATA(c), sizeof at);

@@ -4,7 +4,8 @@
 // IP_MULTICAST_ALL off and the packet information (destination, interface)
 // of every datagram; raw sockets for protocol 112; a packet socket bound to
 // the interface with a kernel (BPF) filter, so that the ordinary ARP of a
-// busy segment never reaches this process. Interfaces are watched through a route netlink socket
+// busy segment never reaches this process, each frame with the VLAN tag
+// the system took off it; remote mirrors' raw GRE and UDP sockets. Interfaces are watched through a route netlink socket
 // subscribed to link and address changes; a change only says "read the
 // interfaces again", so no netlink message is parsed.
 #pragma once
@@ -47,6 +48,7 @@ class LinuxMulticastSockets : public MulticastSockets {
     bool link = false;  // a packet socket: whole frames
   };
   int OpenLinkLayer(const GroupEndpoint& endpoint, int& error);
+  int OpenMirror(const GroupEndpoint& endpoint, int& error);
   std::map<int, OpenSocket> open_;
   std::map<int, bool> watches_;
 };

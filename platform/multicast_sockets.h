@@ -21,6 +21,10 @@ struct InterfaceInfo {
   bool loopback = false;
   std::vector<standora::IpAddress> ipv4;
   bool hasLinkLocal6 = false;  // an fe80::/10 address
+  // A VLAN device's parent interface (its index) and VLAN id; 0 for any
+  // other interface.
+  unsigned vlanParent = 0;
+  std::uint16_t vlanId = 0;
 };
 
 struct GroupEndpoint {
@@ -38,6 +42,13 @@ struct GroupEndpoint {
   // MACs only the link layer tells). Needs CAP_NET_RAW as well; `group`
   // and `port` are not used.
   bool linkLayer = false;
+  // Instead: a remote mirror's transport, whatever address of this machine
+  // it is sent to and whichever interface it comes in on (each datagram
+  // tells which): every GRE packet (`ipProtocol` 47, a raw socket, so
+  // CAP_NET_RAW) or every UDP datagram to `port` (`ipProtocol` 17), of the
+  // family of `group`, whose address is not used; `interfaceIndex` not
+  // used either.
+  bool mirror = false;
 };
 
 struct GroupDatagram {
@@ -54,6 +65,10 @@ struct GroupDatagram {
   // From the IP layer only: the TTL or hop limit it came with (0 unknown);
   // `data` is the IP payload, its header taken off.
   std::uint8_t hopLimit = 0;
+  // From the link layer only: the VLAN tag the system took off the frame
+  // before handing it (most do), which `data` then lacks.
+  bool vlanTagged = false;
+  std::uint16_t vlanId = 0;
 };
 
 class MulticastSockets {

@@ -64,8 +64,12 @@ std::vector<ClientMetric::Label> GroupLabels(const standora::GroupKey& k) {
 }  // namespace
 
 GroupMetrics::GroupMetrics(const standora::GroupModel& model, std::mutex& lock,
-                           std::function<std::int64_t(std::int64_t)> epochOf)
-    : model_(model), lock_(lock), epochOf_(std::move(epochOf)) {}
+                           std::function<std::int64_t(std::int64_t)> epochOf,
+                           const standora::SegmentTable* segments)
+    : model_(model),
+      lock_(lock),
+      epochOf_(std::move(epochOf)),
+      segments_(segments) {}
 
 std::vector<MetricFamily> GroupMetrics::Collect() const {
   std::lock_guard<std::mutex> hold(lock_);
@@ -289,11 +293,41 @@ std::vector<MetricFamily> GroupMetrics::Collect() const {
       Add(heard, l, static_cast<double>(epochOf_(r.lastHeardUs)) / 1000.0);
     }
   }
-  return {hellos,     adverts,      malformed, events,    droppedRouters,
-          droppedGroups, routers, actives,   standbys,  changes,
-          gaps,       lastFailover, problems,  state,     priority,
-          missed,     heard,        forwarder, weight,    moves,
-          announced,  lifetime,     interfaceProblem};
+  std::vector<MetricFamily> all = {
+      hellos,    adverts,   malformed,    events,    droppedRouters,
+      droppedGroups, routers, actives,    standbys,  changes,
+      gaps,      lastFailover, problems,  state,     priority,
+      missed,    heard,     forwarder,    weight,    moves,
+      announced, lifetime,  interfaceProblem};
+  if (segments_ != nullptr) {
+    auto dropped = Family(
+        "standora_frames_dropped_total",
+        "Frames dropped for their VLAN tags or their mirror's headers, or "
+        "for a new segment past the bound",
+        MetricType::Counter);
+    for (int i = 1; i < standora::kFrameDrops; ++i) {
+      const auto reason = static_cast<standora::FrameDrop>(i);
+      Add(dropped, {{"reason", standora::FrameDropName(reason)}},
+          static_cast<double>(segments_->drops(reason)));
+    }
+    auto mirrored = Family("standora_mirrored_frames_total",
+                           "Frames of remote mirrors read, by encapsulation",
+                           MetricType::Counter);
+    for (int i = 1; i < standora::kMirrorKinds; ++i) {
+      const auto kind = static_cast<standora::MirrorKind>(i);
+      Add(mirrored, {{"mirror", standora::MirrorName(kind)}},
+          static_cast<double>(segments_->mirrored(kind)));
+    }
+    auto segments = Family(
+        "standora_segments",
+        "Segments heard beyond the interfaces (VLANs, mirror sessions)",
+        MetricType::Gauge);
+    Add(segments, {}, static_cast<double>(segments_->size()));
+    all.push_back(std::move(dropped));
+    all.push_back(std::move(mirrored));
+    all.push_back(std::move(segments));
+  }
+  return all;
 }
 
 }  // namespace probe

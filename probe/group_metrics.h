@@ -19,6 +19,9 @@
 //   standora_forwarder_active{...,forwarder,router} (GLBP) 1 the router
 //     that forwards, or 0 with router "" while none does
 //   standora_forwarder_weight{...,forwarder}, ..._moves_total{...,forwarder}
+//   standora_frames_dropped_total{reason} (for their tags or mirror
+//     headers), standora_mirrored_frames_total{mirror},
+//   standora_segments (named beyond the interfaces)
 // Every protocol in one family of series, told apart by `protocol` ("hsrp",
 // "vrrp", "carp", "glbp"). The identifier (HSRP version 2; empty otherwise) tells
 // apart two routers behind one address.
@@ -30,6 +33,7 @@
 #include <mutex>
 
 #include "group_model.h"
+#include "segment_table.h"
 
 namespace probe {
 
@@ -37,8 +41,10 @@ class GroupMetrics : public prometheus::Collectable {
  public:
   // `lock` guards `model`, which another thread changes; `epochOf` turns
   // the model's time (microseconds) into milliseconds since the epoch.
+  // `segments`, where given, is read under `lock` too.
   GroupMetrics(const standora::GroupModel& model, std::mutex& lock,
-               std::function<std::int64_t(std::int64_t)> epochOf);
+               std::function<std::int64_t(std::int64_t)> epochOf,
+               const standora::SegmentTable* segments = nullptr);
 
   std::vector<prometheus::MetricFamily> Collect() const override;
 
@@ -46,6 +52,7 @@ class GroupMetrics : public prometheus::Collectable {
   const standora::GroupModel& model_;
   std::mutex& lock_;
   std::function<std::int64_t(std::int64_t)> epochOf_;
+  const standora::SegmentTable* segments_;
 };
 
 }  // namespace probe

@@ -1,6 +1,5 @@
 #include "live_probe.h"
 
-#include "link_layer_hearing.h"
 #include "vrrp_decoder.h"
 
 #include <poll.h>
@@ -61,6 +60,7 @@ LiveProbe::LiveProbe(platform::MulticastSockets& sockets,
 
 LiveProbe::~LiveProbe() {
   joined_.clear();
+  for (const MirrorSocket& m : mirrors_) sockets_.Close(m.handle);
   if (signals_ >= 0) ::close(signals_);
 }
 
@@ -77,7 +77,8 @@ bool LiveProbe::Wanted(const platform::InterfaceInfo& i) const {
 }
 
 int LiveProbe::Start(const std::vector<std::string>& names, bool hellos,
-                     const std::string& write) {
+                     const std::string& write,
+                     const std::vector<MirrorOption>& mirrors) {
   names_ = names;
   hellos_ = hellos;
   std::string problem;
@@ -105,11 +106,60 @@ int LiveProbe::Start(const std::vector<std::string>& names, bool hellos,
          << '\n';
     return 2;
   }
+  if (!OpenMirrors(mirrors)) return 2;
   for (const platform::InterfaceInfo& i : watch_.interfaces()) {
     if (Wanted(i)) Join(i);
   }
   if (joined_.empty()) Warn("no interface to listen on yet");
   return -1;
+}
+
+bool LiveProbe::OpenMirrors(const std::vector<MirrorOption>& mirrors) {
+  using standora::MirrorTransport;
+  for (const MirrorOption& m : mirrors) {
+    const char* what = m.transport == MirrorTransport::Gre     ? "GRE"
+                       : m.transport == MirrorTransport::Vxlan ? "VXLAN"
+                                                               : "TZSP";
+    int opened = 0;
+    std::string refused;
+    for (standora::Family family :
+         {standora::Family::Ipv4, standora::Family::Ipv6}) {
+      platform::GroupEndpoint e;
+      e.mirror = true;
+      e.group.family = family;
+      e.ipProtocol = m.transport == MirrorTransport::Gre ? 47 : 17;
+      e.port = m.port;
+      int error = 0;
+      const int handle = sockets_.Open(e, error);
+      if (handle >= 0) {
+        mirrors_.push_back(MirrorSocket{handle, m.transport});
+        ++opened;
+      } else if (error != EAFNOSUPPORT) {
+        // A machine without IPv6 has none to take; anything else is said.
+        refused = standora::ErrorWords(error);
+      }
+    }
+    if (!refused.empty() || opened == 0) {
+      err_ << "standora-probe: cannot take " << what << " mirrors";
+      if (m.transport != MirrorTransport::Gre) err_ << " on UDP " << m.port;
+      err_ << ": " << (refused.empty() ? "no address family" : refused);
+      if (m.transport == MirrorTransport::Gre) {
+        err_ << " (a raw socket for GRE needs CAP_NET_RAW)";
+      }
+      err_ << '\n';
+      return false;
+    }
+  }
+  if (!mirrors_.empty()) {
+    constexpr std::size_t kBatch = 16, kLargest = 65536;
+    mirrorBuffer_.resize(kBatch * kLargest);
+    mirrorBatch_.resize(kBatch);
+    for (std::size_t i = 0; i < kBatch; ++i) {
+      mirrorBatch_[i].data = mirrorBuffer_.data() + i * kLargest;
+      mirrorBatch_[i].capacity = kLargest;
+    }
+  }
+  return true;
 }
 
 void LiveProbe::StreamGroups(OutputSink& out) {
@@ -243,22 +293,86 @@ void LiveProbe::Drain(Joined& j, std::size_t channel) {
   }
 }
 
+const LiveProbe::Joined* LiveProbe::JoinedByIndex(unsigned index) const {
+  for (const auto& [name, j] : joined_) {
+    if (j.interface.index == index) return &j;
+  }
+  return nullptr;
+}
+
 void LiveProbe::HeardFrame(const std::string& name,
                            const standora::ChannelDatagram& d,
                            std::int64_t at) {
+  std::string_view interface = name;
+  std::uint16_t vlan = d.vlanTagged ? d.vlanId : 0;
+  if (vlan != 0) {
+    // A VLAN the system has a device for is that device's segment: heard
+    // through it when it is joined, else named after it.
+    const Joined* parent = nullptr;
+    for (const auto& [n, j] : joined_) {
+      if (n == name) parent = &j;
+    }
+    for (const platform::InterfaceInfo& i : watch_.interfaces()) {
+      if (parent == nullptr || i.vlanParent != parent->interface.index ||
+          i.vlanId != vlan) {
+        continue;
+      }
+      if (joined_.count(i.name) != 0) return;
+      interface = i.name;
+      vlan = 0;
+      break;
+    }
+  }
   using standora::FrameResult;
-  const FrameResult kind = standora::HearLinkLayer(
-      model_, name, d.data, d.length, at, frame_, hostFrame_);
-  if (kind != FrameResult::Arp && kind != FrameResult::Icmpv6) return;
-  // Neighbor Discovery is kept in the capture as it came (ARP has no place
-  // in a capture of IP).
-  if (kind == FrameResult::Icmpv6) {
-    pcap_.WriteIp(at + epochOffsetUs_, frame_.ip, 58, frame_.data,
-                  frame_.length);
+  const FrameResult kind = linkLayer_.Hear(interface, vlan, d.data, d.length, at);
+  const standora::FramePayload& frame = linkLayer_.frame();
+  // Neighbor Discovery of the interface itself is kept in the capture as
+  // it came (ARP has no place in a capture of IP, nor a VLAN's or a
+  // mirror's frames, which it could not tell from the interface's own).
+  if (kind == FrameResult::Icmpv6 && frame.segment.plain()) {
+    pcap_.WriteIp(at + epochOffsetUs_, frame.ip, 58, frame.data,
+                  frame.length);
   }
-  if (hellos_ && hostFrame_.kind == standora::LinkFrame::Kind::Advert) {
-    out_.RouterAdvert(EpochMs(at), name, hostFrame_.advert);
+  WriteHeard(at);
+}
+
+void LiveProbe::WriteHeard(std::int64_t at) {
+  if (!hellos_) return;
+  if (linkLayer_.heardGroupMessage()) {
+    for (const standora::HelloRecord& h : linkLayer_.packet().hellos) {
+      out_.Hello(EpochMs(at), linkLayer_.segment(), linkLayer_.frame().source,
+                 h);
+    }
+  } else if (!linkLayer_.segment().empty() &&
+             linkLayer_.host().kind == standora::LinkFrame::Kind::Advert) {
+    out_.RouterAdvert(EpochMs(at), linkLayer_.segment(),
+                      linkLayer_.host().advert);
   }
+}
+
+void LiveProbe::DrainMirror(const MirrorSocket& m) {
+  arrivals_.Read(NowUs(), SystemUs());
+  std::lock_guard<std::mutex> hold(lock_);
+  for (std::size_t read = 0; read < kDrainLimit;) {
+    int error = 0;
+    const int got = sockets_.ReceiveMany(
+        m.handle, mirrorBatch_.data(), static_cast<int>(mirrorBatch_.size()),
+        error);
+    if (got <= 0) break;
+    for (int k = 0; k < got; ++k) {
+      const platform::GroupDatagram& d = mirrorBatch_[k];
+      // Only what comes in on the interfaces listened on.
+      const Joined* j = JoinedByIndex(d.interfaceIndex);
+      if (j == nullptr || d.truncated) continue;
+      const std::int64_t at = arrivals_.At(d.arrivalUs);
+      linkLayer_.HearMirror(j->interface.name, m.transport, d.source, d.data,
+                            d.length, at);
+      WriteHeard(at);
+    }
+    read += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < mirrorBatch_.size()) break;
+  }
+  Flush();
 }
 
 int LiveProbe::Run() {
@@ -271,6 +385,9 @@ int LiveProbe::Run() {
     owners.clear();
     fds.push_back({signals_, POLLIN, 0});
     fds.push_back({watch_.descriptor(), POLLIN, 0});
+    for (const MirrorSocket& m : mirrors_) {
+      fds.push_back({sockets_.Descriptor(m.handle), POLLIN, 0});
+    }
     for (auto& [name, j] : joined_) {
       const auto& channels = j.listener->channels();
       for (std::size_t c = 0; c < channels.size(); ++c) {
@@ -288,8 +405,14 @@ int LiveProbe::Run() {
     }
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) break;
     if (ready > 0) {
-      for (std::size_t k = 0; k < owners.size(); ++k) {
+      for (std::size_t k = 0; k < mirrors_.size(); ++k) {
         if ((fds[k + 2].revents & (POLLIN | POLLERR)) != 0) {
+          DrainMirror(mirrors_[k]);
+        }
+      }
+      const std::size_t first = 2 + mirrors_.size();
+      for (std::size_t k = 0; k < owners.size(); ++k) {
+        if ((fds[k + first].revents & (POLLIN | POLLERR)) != 0) {
           Drain(*owners[k].first, owners[k].second);
         }
       }

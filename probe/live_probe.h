@@ -22,10 +22,13 @@
 #include "frame_decoder.h"
 #include "group_model.h"
 #include "link_frame.h"
+#include "link_layer_hearing.h"
 #include "interface_watch.h"
 #include "multicast_sockets.h"
 #include "output_sink.h"
 #include "pcap_writer.h"
+#include "probe_options.h"
+#include "segment_table.h"
 
 namespace probe {
 
@@ -42,10 +45,12 @@ class LiveProbe {
 
   // `names`: the interfaces to listen on; empty for every suitable one.
   // `hellos`: every hello to the output too. `write`: a pcap file, or
-  // empty. Returns -1 when listening has begun, else the exit status (2,
-  // with one line on `err`).
+  // empty. `mirrors`: the remote mirrors to take, on those interfaces.
+  // Returns -1 when listening has begun, else the exit status (2, with one
+  // line on `err`).
   int Start(const std::vector<std::string>& names, bool hellos,
-            const std::string& write);
+            const std::string& write,
+            const std::vector<MirrorOption>& mirrors = {});
   // Holds the groups against what they should be, from now on.
   void Expect(const std::vector<ExpectedGroup>& groups,
               const std::vector<ExpectedRouters>& routers = {});
@@ -62,6 +67,9 @@ class LiveProbe {
   std::int64_t EpochMs(std::int64_t us) const {
     return (us + epochOffsetUs_) / 1000;
   }
+  // The segments heard beyond the interfaces, and the frames dropped for
+  // their tags or mirror headers (read under the model's lock).
+  const standora::SegmentTable& segments() const { return segments_; }
 
  private:
   struct Joined {
@@ -78,6 +86,20 @@ class LiveProbe {
   // the hosts are told, or a group message's sender MAC.
   void HeardFrame(const std::string& name, const standora::ChannelDatagram& d,
                   std::int64_t at);
+  // A remote mirror's socket: one for each transport and family.
+  struct MirrorSocket {
+    int handle = -1;
+    standora::MirrorTransport transport = standora::MirrorTransport::Gre;
+  };
+  // Opens the mirrors' sockets; false after one line on `err_` when one
+  // that was asked for cannot be opened.
+  bool OpenMirrors(const std::vector<MirrorOption>& mirrors);
+  void DrainMirror(const MirrorSocket& m);
+  // The joined interface with the system's index `index`, or nullptr.
+  const Joined* JoinedByIndex(unsigned index) const;
+  // What a group message or frame heard on the link layer or a mirror
+  // makes the output write (hellos, Router Advertisements).
+  void WriteHeard(std::int64_t at);
   // The new events to the output, the changed groups to the stream.
   void Flush();
   void Warn(const std::string& line);
@@ -95,8 +117,11 @@ class LiveProbe {
   bool hellos_ = false;
   std::map<std::string, Joined> joined_;
   standora::DecodedPacket packet_;
-  standora::FramePayload frame_;    // a frame of the link layer, found in
-  standora::LinkFrame hostFrame_;   // and what it tells the hosts
+  standora::SegmentTable segments_;
+  standora::LinkLayerHearing linkLayer_{model_, segments_};
+  std::vector<MirrorSocket> mirrors_;
+  std::vector<std::uint8_t> mirrorBuffer_;
+  std::vector<platform::GroupDatagram> mirrorBatch_;
   standora::ArrivalClock arrivals_;
   std::int64_t epochOffsetUs_ = 0;
   bool rawToldOnce_ = false;  // that VRRP and CARP cannot be heard live

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
   if (web) {
     live.StreamGroups(streamed);
     const auto epochOf = [&live](std::int64_t us) { return live.EpochMs(us); };
-    auto metrics = std::make_shared<probe::GroupMetrics>(model, lock, epochOf);
+    auto metrics = std::make_shared<probe::GroupMetrics>(model, lock, epochOf,
+                                                         &live.segments());
     probe::WebContent content;
     // Under the model's lock, which the stream is written under too: the
     // stream's lines before its end are in the document, the rest not.
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     }
   }
   const int started =
-      live.Start(options.interfaces, options.hellos, options.write);
+      live.Start(options.interfaces, options.hellos, options.write,
+                 options.mirrors);
   if (started >= 0) return started;
   live.Expect(expected, routers);
   const int status = live.Run();

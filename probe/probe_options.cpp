@@ -41,8 +41,9 @@ bool ParseMirror(const std::string& text, MirrorOption& m) {
 int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
                       std::ostream& out, std::ostream& err) {
   CLI::App app{
-      "Watches HSRP standby groups on every segment it is joined to and "
-      "tells what happens to them.",
+      "Watches the standby groups of HSRP, VRRP, CARP and GLBP on every "
+      "segment it hears (its interfaces, their VLANs, remote mirrors) and "
+      "tells what happens to them, and what the hosts are told.",
       "standora-probe"};
   app.set_version_flag("--version", std::string(kProbeVersion));
   auto* interface =
@@ -67,8 +68,9 @@ int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
                  "problems");
   std::vector<std::string> mirrors;
   app.add_option("--mirror", mirrors,
-                 "take the frames switches mirror to this machine "
-                 "(repeatable): erspan (ERSPAN and Ethernet over GRE), "
+                 "take the frames switches mirror to this machine, come in "
+                 "on the interfaces listened on (repeatable): erspan "
+                 "(ERSPAN and Ethernet over GRE; needs CAP_NET_RAW), "
                  "vxlan[:PORT] (default 4789), tzsp[:PORT] (default 37008); "
                  "with --read, the UDP ports to open mirrors on besides "
                  "those")

@@ -1,26 +1,64 @@
-// A frame heard on the link layer's channel, told to the group model: what
-// the hosts are told (ARP, Neighbor and Router Advertisements) joined to the
-// groups, or a group message's sender MAC (its datagram comes through its
-// own socket, which does not tell it). One place for the probe and the
-// window.
+// Frames heard on the link layer, told to the group model: what the hosts
+// are told (ARP, Neighbor and Router Advertisements) joined to the groups;
+// a group message's sender MAC (on the segment itself its datagram comes
+// through its own socket, which does not tell it); and, from a VLAN of a
+// trunk or a remote mirror, which no socket of the IP layer hears, the
+// group messages themselves, each on its segment. One place for the probe
+// and the window.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "decoded_packet.h"
 #include "frame_decoder.h"
 #include "group_model.h"
 #include "link_frame.h"
+#include "segment_table.h"
 
 namespace standora {
 
-// `data` is an Ethernet frame heard on `interface` at `nowUs`. Returns what
-// the frame was; `frame` holds where its payload is, `host` what an ARP or
-// Neighbor Discovery frame told (kept for their room).
-FrameResult HearLinkLayer(GroupModel& model, std::string_view interface,
-                          const std::uint8_t* data, std::size_t length,
-                          std::int64_t nowUs, FramePayload& frame,
-                          LinkFrame& host);
+class LinkLayerHearing {
+ public:
+  LinkLayerHearing(GroupModel& model, SegmentTable& segments)
+      : model_(model), segments_(segments) {}
+
+  // An Ethernet frame heard on `interface` at `nowUs`; `vlanId` (not 0)
+  // the tag the system took off it, which comes before any it still
+  // carries. Returns what the frame was (Dropped: for its tags, or no room
+  // for its segment; counted in the segment table).
+  FrameResult Hear(std::string_view interface, std::uint16_t vlanId,
+                   const std::uint8_t* data, std::size_t length,
+                   std::int64_t nowUs);
+  // A remote mirror's message from `source` as its socket hands it (GRE,
+  // a UDP payload), come in on `interface`.
+  FrameResult HearMirror(std::string_view interface,
+                         MirrorTransport transport, const IpAddress& source,
+                         const std::uint8_t* data, std::size_t length,
+                         std::int64_t nowUs);
+
+  // Of the frame heard last: its segment's name, what it held, what an
+  // ARP or Neighbor Discovery frame told, and whether it was a group
+  // message heard here (of a VLAN or a mirror), its hellos in packet().
+  std::string_view segment() const { return segment_; }
+  const FramePayload& frame() const { return frame_; }
+  const LinkFrame& host() const { return host_; }
+  bool heardGroupMessage() const { return groupMessage_; }
+  const DecodedPacket& packet() const { return packet_; }
+
+ private:
+  FrameResult Tell(std::string_view interface, FrameResult kind,
+                   std::int64_t nowUs);
+
+  GroupModel& model_;
+  SegmentTable& segments_;
+  // Kept for their room.
+  FramePayload frame_;
+  LinkFrame host_;
+  DecodedPacket packet_;
+  std::string_view segment_;
+  bool groupMessage_ = false;
+};
 
 }  // namespace standora

@@ -13,9 +13,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <set>
+#include <vector>
 #include <string>
 
+#include "frame_decoder.h"
 #include "frames.h"
 #include "host_forms.h"
 #include "linux_multicast_sockets.h"
@@ -27,6 +30,19 @@ using namespace testing_support;
 // Frames from 02:00:00:00:00:NN, NN telling which this is.
 Bytes From(std::uint8_t n, std::uint16_t type, const Bytes& payload) {
   Bytes b{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02, 0, 0, 0, 0, n};
+  PutU16(b, type);
+  b.insert(b.end(), payload.begin(), payload.end());
+  return b;
+}
+
+// The same behind VLAN tags, outer first (802.1ad outside when two).
+Bytes Tagged(std::uint8_t n, std::vector<std::uint16_t> vlans,
+             std::uint16_t type, const Bytes& payload) {
+  Bytes b{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02, 0, 0, 0, 0, n};
+  for (std::size_t i = 0; i < vlans.size(); ++i) {
+    PutU16(b, vlans.size() > 1 && i == 0 ? 0x88a8 : 0x8100);
+    PutU16(b, vlans[i]);
+  }
   PutU16(b, type);
   b.insert(b.end(), payload.begin(), payload.end());
   return b;
@@ -96,6 +112,19 @@ TEST(LinkLayerSocket, TheKernelFilterLetsThroughWhatHostsAreToldAlone) {
       {From(13, 0x86dd, Ip6(112, {1, 2, 3, 4})), true},
       {From(14, 0x86dd, Ip6(17, Udp(53, {1, 2}))), false},
       {From(15, 0x88cc, Bytes(46, 0)), false},                      // LLDP
+      // The same of a trunk's VLANs, one tag or two (the system takes the
+      // outer one off before the filter runs; the inner one it steps over).
+      {Tagged(16, {10}, 0x0800, Ip4(17, Udp(1985, {1, 2, 3}))), true},
+      {Tagged(17, {100, 10}, 0x0800, Ip4(17, Udp(3222, {1, 2, 3}))), true},
+      {Tagged(18, {100, 10}, 0x0806, Arp({})), true},
+      {Tagged(19, {100, 10}, 0x0806, Arp(Gratuitous({192, 0, 2, 1}, {}))),
+       true},
+      {Tagged(20, {100, 10}, 0x0806, Arp(ordinary)), false},
+      {Tagged(21, {100, 10}, 0x86dd, Ip6(112, {1, 2, 3, 4})), true},
+      {Tagged(22, {100, 10}, 0x86dd, Ipv6Icmp(LinkLocal(2), kAllNodes, ns)),
+       false},
+      {Tagged(23, {10}, 0x0800, Ip4(17, Udp(53, {1, 2, 3}))), false},
+      {Tagged(24, {100, 10}, 0x0800, Ip4(17, Udp(53, {1, 2, 3}))), false},
   };
   const int out = ::socket(AF_PACKET, SOCK_RAW, 0);
   ASSERT_GE(out, 0);
@@ -114,6 +143,9 @@ TEST(LinkLayerSocket, TheKernelFilterLetsThroughWhatHostsAreToldAlone) {
 
   // Read until a second passes without a frame.
   std::set<int> got;
+  // The VLANs of each tagged frame as heard: the tag the system took off,
+  // then those still in the frame.
+  std::map<int, std::vector<std::uint16_t>> vlans;
   std::uint8_t buffer[2048];
   pollfd p{sockets.Descriptor(h), POLLIN, 0};
   while (::poll(&p, 1, 1000) == 1) {
@@ -125,9 +157,20 @@ TEST(LinkLayerSocket, TheKernelFilterLetsThroughWhatHostsAreToldAlone) {
       EXPECT_EQ(d.interfaceIndex, lo);
       EXPECT_GT(d.arrivalUs, 0) << "when it came";
       got.insert(d.data[11]);
+      std::vector<std::uint16_t> heard;
+      if (d.vlanTagged) heard.push_back(d.vlanId);
+      standora::FramePayload frame;
+      standora::DecodeFrame(standora::LinkType::Ethernet, d.data, d.length,
+                            frame);
+      heard.insert(heard.end(), frame.segment.tags.begin(),
+                   frame.segment.tags.begin() + frame.segment.tagCount);
+      if (!heard.empty()) vlans[d.data[11]] = heard;
     }
   }
   EXPECT_EQ(got, want);
+  const std::vector<std::uint16_t> one{10}, two{100, 10};
+  EXPECT_EQ(vlans, (std::map<int, std::vector<std::uint16_t>>{
+                       {16, one}, {17, two}, {18, two}, {19, two}, {21, two}}));
   sockets.Close(h);
 }
 

@@ -133,13 +133,15 @@ def main():
         problems = sorted({l["problem"] for l in lines
                            if l["type"] == "event" and l["event"] == "problem"})
         check("problems raised", problems, ["auth-mismatch"])
-        groups = [(l["version"], l["family"], l["group"], l["active"],
-                   l["standby"], l["problems"])
+        groups = [(l["interface"], l["version"], l["family"], l["group"],
+                   l["active"], l["standby"], l["problems"])
                   for l in lines if l["type"] == "group"]
+        # In segment order: the untagged frames', then VLAN 20's and 30's.
         check("groups at the end (no group for the advertisement)", groups, [
-            (1, "ipv4", 1, "10.0.0.2", "10.0.0.3", ["auth-mismatch"]),
-            (2, "ipv4", 30, "10.0.0.4", None, []),
-            (2, "ipv6", 30, "fe80::2", None, [])])
+            ("-", 2, "ipv4", 30, "10.0.0.4", None, []),
+            ("-.vlan20", 1, "ipv4", 1, "10.0.0.2", "10.0.0.3",
+             ["auth-mismatch"]),
+            ("-.vlan30", 2, "ipv6", 30, "fe80::2", None, [])])
         check("the cut frame is told on stderr", r.stderr,
               "standora-probe: warning: 0 fragments and 1 frames cut short "
               "by the capture skipped\n")
@@ -159,6 +161,12 @@ def main():
     r = subprocess.run([probe, "--read", "x", "-i", "eth0"],
                        capture_output=True, text=True, timeout=60)
     check("--read with --interface is a usage error", r.returncode, 2)
+    for bad in ("bogus", "vxlan:0", "vxlan:65536", "tzsp:x", "erspan:5",
+                "vxlan:"):
+        r = subprocess.run([probe, "--read", "x", "--mirror", bad],
+                           capture_output=True, text=True, timeout=60)
+        check(f"--mirror {bad} is a usage error, one line",
+              (r.returncode, len(r.stderr.splitlines())), (2, 1))
     r = subprocess.run([probe, "--help"], capture_output=True, text=True,
                        timeout=60)
     check("--help exits 0", r.returncode, 0)

@@ -366,7 +366,8 @@ TEST(ReadMode, AFailoverAndBackFromACaptureAsJsonLines) {
   const std::vector<nlohmann::json> lines = Lines(out.str());
   std::vector<std::string> summary;
   for (const auto& o : lines) {
-    EXPECT_EQ(o["interface"], "-");
+    // The frames carry VLAN 10: their segment's.
+    EXPECT_EQ(o["interface"], "-.vlan10");
     EXPECT_EQ(o["version"], 2);
     EXPECT_EQ(o["family"], "ipv6");
     EXPECT_EQ(o["group"], 30);

@@ -190,8 +190,8 @@ void GroupReception::Drain(std::size_t channel) {
         // Each datagram at the time the system received it.
         const std::int64_t at = arrivals_.At(d.arrivalUs);
         if (standora::IsLinkLayer(d.channel)) {
-          standora::HearLinkLayer(model_, name, d.data, d.length, at, frame_,
-                                  hostFrame_);
+          linkLayer_.Hear(name, d.vlanTagged ? d.vlanId : 0, d.data,
+                          d.length, at);
           return;
         }
         standora::DecodeDatagram(d, packet_);

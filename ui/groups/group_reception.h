@@ -15,6 +15,8 @@
 #include "arrival_clock.h"
 #include "group_listener.h"
 #include "frame_decoder.h"
+#include "link_layer_hearing.h"
+#include "segment_table.h"
 #include "group_model.h"
 #include "link_frame.h"
 #include "interface_watch.h"
@@ -86,8 +88,9 @@ class GroupReception : public QObject {
   std::string interfaceKey_;  // the interface name, as the model keys it
   QStringList setupProblems_;  // found before any channel was opened
   standora::DecodedPacket packet_;
-  standora::FramePayload frame_;   // a frame of the link layer
-  standora::LinkFrame hostFrame_;  // what it told the hosts
+  // The segments of the interface's VLANs, and what its link layer tells.
+  standora::SegmentTable segments_;
+  standora::LinkLayerHearing linkLayer_{model_, segments_};
   standora::ArrivalClock arrivals_;
   bool receiving_ = false;
   // The local time that goes with the monotonic clock's zero.

@@ -9,9 +9,14 @@ callgrind (100,000 hellos, and 100,000 VRRP version 3 advertisements of
 each, and 100,000 ARP frames of a busy segment's hosts, beside them); the
 same for 1,000,000 ARP frames against the bare loop; and the resident
 memory of the decoder and
-group model under 10,000,000 hostile datagrams, and 10,000,000 GLBP
-messages of random groups (bench/probe_memory).
-Usage: probe_bench.py BUILD_DIR [--arp-only] (only the ARP rows)."""
+group model under 10,000,000 hostile datagrams, 10,000,000 GLBP messages of
+random groups and 10,000,000 mirrored hellos of ever new segments
+(bench/probe_memory); and --read of the same
+1,000,000 hellos as Ethernet frames, bare and mirrored in ERSPAN type II
+and in VXLAN (medians of 5, the bare loop over each, and instructions per
+hello under callgrind of 100,000 each).
+Usage: probe_bench.py BUILD_DIR [--arp-only | --mirrors-only] (only those
+rows)."""
 import os
 import re
 import statistics
@@ -76,11 +81,49 @@ def arp_read(probe, make, loop, d):
           f"{arp_med[second] / arp_med[first]:.1f} |")
 
 
+def mirrors_read(probe, make, loop, d):
+    """--read of 1,000,000 hellos as Ethernet frames, bare and mirrored
+    (ERSPAN type II, VXLAN): medians of 5 against the bare frames, the bare
+    libpcap loop over each; instructions per hello of 100,000 each."""
+    kinds = ("eth", "erspan", "vxlan")
+    names = {"eth": "bare Ethernet", "erspan": "ERSPAN type II",
+             "vxlan": "VXLAN"}
+    big, small = {}, {}
+    for kind in kinds:
+        big[kind] = os.path.join(d, f"{kind}.pcap")
+        small[kind] = os.path.join(d, f"{kind}_small.pcap")
+        subprocess.run([make, big[kind], "1000000", kind], check=True)
+        subprocess.run([make, small[kind], "100000", kind], check=True)
+    runs = {}
+    for kind in kinds:
+        runs[(kind, "loop")] = [loop, big[kind]]
+        runs[(kind, "probe")] = [probe, "--read", big[kind], "--json"]
+    seconds = {k: [] for k in runs}
+    for _ in range(5):  # interleaved, so that a slow spell hits all
+        for k, cmd in runs.items():
+            seconds[k].append(timed(cmd))
+    med = {k: statistics.median(s) for k, s in seconds.items()}
+    print("| --read --json of 1,000,000 hellos as | bare loop s | probe s "
+          "(median of 5) | probe / bare Ethernet's | instructions a hello "
+          "(callgrind) |")
+    print("|---|---|---|---|---|")
+    for kind in kinds:
+        n = instructions([probe, "--read", small[kind], "--json"])
+        print(f"| {names[kind]} | {med[(kind, 'loop')]:.2f} | "
+              f"{med[(kind, 'probe')]:.2f} | "
+              f"{med[(kind, 'probe')] / med[('eth', 'probe')]:.2f} | "
+              f"{n / 1e5:,.0f} |")
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     probe = os.path.join(build, "probe", "standora-probe")
     make = os.path.join(build, "bench", "make_capture")
     loop = os.path.join(build, "bench", "pcap_loop")
+    if "--mirrors-only" in sys.argv[2:]:
+        with tempfile.TemporaryDirectory() as d:
+            mirrors_read(probe, make, loop, d)
+        return
     if "--arp-only" in sys.argv[2:]:
         with tempfile.TemporaryDirectory() as d:
             arp_read(probe, make, loop, d)
@@ -132,6 +175,8 @@ def main():
         print()
         arp_read(probe, make, loop, d)
         print()
+        mirrors_read(probe, make, loop, d)
+        print()
         base = instructions([loop, small])
         print("| --read of 100,000 hellos under callgrind | instructions "
               "per hello | beyond the bare loop |")
@@ -151,7 +196,9 @@ def main():
                   f"{n / 1e5:,.0f} | {(n - base) / 1e5:,.0f} |")
     for what, args in (("hostile datagrams", []),
                        ("GLBP messages (random groups, four forwarders "
-                        "each)", ["glbp"])):
+                        "each)", ["glbp"]),
+                       ("VXLAN mirrors (random switches, VNIs, VLANs and "
+                        "groups)", ["mirrors"])):
         print()
         memory_table(build, what, args)
 

@@ -21,8 +21,11 @@ told they lagged.
 As root, last, ordinary ARP beside the hellos: 100,000 requests a second
 between other hosts on lo (bench/arp_sender), with the probe's packet
 socket open and without CAP_NET_RAW: the hellos counted and its CPU.
-Usage: probe_live.py BUILD_DIR [--busy-only | --arp-only] (only that
-part)."""
+And as root, the hellos mirrored in ERSPAN type II to 127.0.0.1 (a raw GRE
+socket, bench/sender's erspan): the probe's --mirror erspan beside a plain
+loop on a raw GRE socket, as the hellos above.
+Usage: probe_live.py BUILD_DIR [--busy-only | --arp-only | --mirror-only]
+(only that part)."""
 import os
 import random
 import signal
@@ -109,10 +112,11 @@ def read_stream(stop, seen=None):
 
 
 def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
-                raw=True, streams=0, flap=False, beside=None):
+                raw=True, streams=0, flap=False, beside=None, mode=(),
+                extra=()):
     cmd = ([] if raw else NO_RAW) + list(prefix) + [
         os.path.join(build, "probe", "standora-probe"), "-i", "lo",
-        "--metrics", f"127.0.0.1:{PORT}"]
+        "--metrics", f"127.0.0.1:{PORT}", *extra]
     p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
     try:
@@ -131,8 +135,8 @@ def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
             if beside else None
         if count:
             subprocess.run([sender, str(rate), str(count)]
-                           + (["flap"] if flap else []), check=True,
-                           capture_output=True)
+                           + (["flap"] if flap else []) + list(mode),
+                           check=True, capture_output=True)
         if other is not None:
             other.wait(timeout=120)
         time.sleep(settle)
@@ -153,8 +157,9 @@ def probe_trial(build, sender, rate, count, prefix=(), settle=0.5,
     return {"received": got, "cpu": cpu, "events": made, "streams": seen}
 
 
-def plain_trial(build, sender, rate, count, prefix=(), idle_ms=300):
-    cmd = list(prefix) + [os.path.join(build, "bench", "receiver"), "plain",
+def plain_trial(build, sender, rate, count, prefix=(), idle_ms=300,
+                kind="plain", mode=()):
+    cmd = list(prefix) + [os.path.join(build, "bench", "receiver"), kind,
                           "--idle-ms", str(idle_ms)]
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL, text=True)
@@ -162,8 +167,8 @@ def plain_trial(build, sender, rate, count, prefix=(), idle_ms=300):
         if p.stdout.readline().strip() != "ready":
             raise RuntimeError("the plain loop did not start")
         if count:
-            subprocess.run([sender, str(rate), str(count)], check=True,
-                           capture_output=True)
+            subprocess.run([sender, str(rate), str(count), *mode],
+                           check=True, capture_output=True)
         out = p.communicate(timeout=300)[0]
     finally:
         if p.poll() is None:
@@ -180,10 +185,10 @@ def instructions(run, build, sender, rate, count):
         out = tempfile.mktemp(prefix="standora-cg-")
         prefix = ["valgrind", "--tool=callgrind",
                   "--callgrind-out-file=" + out]
-        if run is not plain_trial:
-            r = run(build, sender, rate, n, prefix=prefix, settle=3)
-        else:
+        if getattr(run, "plain", run is plain_trial):
             r = run(build, sender, rate, n, prefix=prefix, idle_ms=3000)
+        else:
+            r = run(build, sender, rate, n, prefix=prefix, settle=3)
         total = 0
         for path in [out] + [out + "." + s for s in ("1", "2", "3")]:
             if os.path.exists(path):
@@ -332,19 +337,22 @@ def busy_streams(build, sender):
                   f"{max(lagged) if streams else '-'} |")
 
 
-def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    sender = os.path.join(build, "bench", "sender")
-    if "--busy-only" in sys.argv[2:]:
-        busy_streams(build, sender)
-        return
-    if "--arp-only" in sys.argv[2:]:
-        arp_beside(build, sender)
-        return
-    runs = {"plain": plain_trial, "probe": probe_trial,
-            "probe, 20 event streams open": probe_with_streams}
-    if os.geteuid() == 0:
-        runs["probe, no raw sockets"] = probe_without_raw
+def plain_gre(build, sender, rate, count, prefix=(), idle_ms=300):
+    return plain_trial(build, sender, rate, count, prefix, idle_ms,
+                       kind="plain-gre", mode=("erspan",))
+
+
+plain_gre.plain = True
+
+
+def probe_erspan(build, sender, rate, count, prefix=(), settle=0.5):
+    return probe_trial(build, sender, rate, count, prefix, settle,
+                       mode=("erspan",), extra=("--mirror", "erspan"))
+
+
+def lossless(runs, sender, build):
+    """Each run's highest rate without loss (most of TRIALS at a step, and
+    every slower step so) and its CPU µs per datagram."""
     figures = {label: {"lossless": 0, "cpu": []} for label in runs}
     for rate in RATES:
         count = max(100000, rate * 2)
@@ -359,17 +367,21 @@ def main():
                 log(f"  {label} {rate}/s trial {t + 1}: "
                     f"{int(r['received'])} of {count}")
         for label in runs:
-            # Lossless up to here only if every slower step was too.
             f = figures[label]
             if passed[label] * 2 > TRIALS and not f.get("lost"):
                 f["lossless"] = rate
             else:
                 f["lost"] = True
-    # 10,000/s slowed as the receivers are under callgrind.
+    return figures
+
+
+def print_lossless(heading, runs, figures, build, sender, plain_label):
+    """The table of `figures`, with callgrind's instructions per datagram
+    at 10,000/s slowed as the receivers are under callgrind."""
     calls = {label: instructions(run, build, sender, 10000 // SLOW, 2000)
              for label, run in runs.items()}
-    plain = figures["plain"]["lossless"]
-    print("| receiver on lo | lossless/s | ratio to plain | "
+    plain = figures[plain_label]["lossless"]
+    print(f"| {heading} | lossless/s | ratio to plain | "
           "CPU µs/datagram (median) | instructions/datagram |")
     print("|---|---|---|---|---|")
     for label in runs:
@@ -379,6 +391,39 @@ def main():
         per, read = calls[label]
         print(f"| {label} | {f['lossless']:,} | {ratio} | {cpu:.2f} | "
               f"{per:,.0f} ({read} read) |")
+
+
+def mirror_live(build, sender):
+    """Hellos mirrored in ERSPAN type II to 127.0.0.1 (root): a plain loop
+    on a raw GRE socket beside the probe's --mirror erspan."""
+    if os.geteuid() != 0:
+        log("not root: the ERSPAN rows are left out")
+        return
+    runs = {"plain loop, raw GRE socket": plain_gre,
+            "probe --mirror erspan": probe_erspan}
+    figures = lossless(runs, sender, build)
+    print_lossless("ERSPAN type II on lo", runs, figures, build, sender,
+                   "plain loop, raw GRE socket")
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    sender = os.path.join(build, "bench", "sender")
+    if "--mirror-only" in sys.argv[2:]:
+        mirror_live(build, sender)
+        return
+    if "--busy-only" in sys.argv[2:]:
+        busy_streams(build, sender)
+        return
+    if "--arp-only" in sys.argv[2:]:
+        arp_beside(build, sender)
+        return
+    runs = {"plain": plain_trial, "probe": probe_trial,
+            "probe, 20 event streams open": probe_with_streams}
+    if os.geteuid() == 0:
+        runs["probe, no raw sockets"] = probe_without_raw
+    figures = lossless(runs, sender, build)
+    print_lossless("receiver on lo", runs, figures, build, sender, "plain")
     busy_streams(build, sender)
     if os.geteuid() != 0:
         log("not root: the protocol-112 flood is left out")
@@ -393,6 +438,8 @@ def main():
     print("rejected by reason: " + ", ".join(
         f"{k} {int(v):,}" for k, v in sorted(reasons.items()) if v))
     arp_beside(build, sender)
+    print()
+    mirror_live(build, sender)
 
 
 if __name__ == "__main__":

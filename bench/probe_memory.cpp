@@ -7,7 +7,10 @@
 // well-formed start, a quarter junk. `probe_memory COUNT glbp`: every one a
 // well-formed GLBP message of a random group from a random source, with
 // four forwarders of random states, weights and virtual MACs, the most a
-// message can make the model hold.
+// message can make the model hold. `probe_memory COUNT mirrors`: every one
+// a VXLAN message from a random switch with a random VNI, holding a hello of
+// a random group on a random VLAN: ever new segments, each with its group.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +23,9 @@
 #include "glbp_forms.h"
 #include "group_model.h"
 #include "hsrp_decoder.h"
+#include "link_layer_hearing.h"
+#include "mirror_forms.h"
+#include "segment_table.h"
 
 namespace {
 
@@ -69,12 +75,25 @@ testing_support::Bytes RandomGlbp(std::mt19937& rng) {
   return testing_support::Glbp(f);
 }
 
+// A tick every 1,000 messages, and the memory after every tenth.
+void TickAndReport(standora::GroupModel& model, long i, long count,
+                   std::int64_t now) {
+  if (i % 1000 == 0) model.Tick(now);
+  if (i % (count / 10 > 0 ? count / 10 : 1) == 0) {
+    std::printf("%ld %ld %zu %zu\n", i, RssKb(), mallinfo2().uordblks / 1024,
+                model.GroupCount());
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 10'000'000;
   if (count <= 0 || count > 100'000'000) return 2;
   const bool glbp = argc > 2 && std::string(argv[2]) == "glbp";
+  const bool mirrors = argc > 2 && std::string(argv[2]) == "mirrors";
+  standora::SegmentTable segments;
   std::mt19937 rng(1985);
   standora::GroupModel model;
   standora::DecodedPacket packet;
@@ -82,7 +101,30 @@ int main(int argc, char** argv) {
   std::int64_t now = 0;
   const char* interfaces[] = {"eth0", "eth1", "eth2"};
   std::printf("datagrams rss_kb heap_in_use_kb groups\n");
+  standora::LinkLayerHearing hearing(model, segments);
   for (long i = 1; i <= count; ++i) {
+    if (mirrors) {
+      testing_support::V1Fields f;
+      f.group = static_cast<std::uint8_t>(rng());
+      const std::array<std::uint8_t, 4> router{
+          10, static_cast<std::uint8_t>(rng()), 0, 2};
+      testing_support::Bytes frame = testing_support::EthernetUdp4(
+          router, {224, 0, 0, 2}, 1985, testing_support::V1(f));
+      const testing_support::Bytes tag{
+          0x81, 0x00, static_cast<std::uint8_t>(rng() & 0x0F),
+          static_cast<std::uint8_t>(rng())};
+      frame.insert(frame.begin() + 12, tag.begin(), tag.end());
+      const testing_support::Bytes message =
+          testing_support::VxlanOf(rng() & 0xFFFFFF, frame);
+      std::uint8_t sw[4];
+      for (auto& b : sw) b = static_cast<std::uint8_t>(rng());
+      now += 1000;
+      hearing.HearMirror("eth0", standora::MirrorTransport::Vxlan,
+                         standora::IpAddress::V4(sw), message.data(),
+                         message.size(), now);
+      TickAndReport(model, i, count, now);
+      continue;
+    }
     if (glbp) {
       const testing_support::Bytes message = RandomGlbp(rng);
       standora::DecodeGlbpPacket(message.data(), message.size(),
@@ -92,12 +134,7 @@ int main(int argc, char** argv) {
       now += 1000;
       model.HeardPacket(interfaces[rng() % 3], standora::IpAddress::V4(src),
                         packet, now);
-      if (i % 1000 == 0) model.Tick(now);
-      if (i % (count / 10 > 0 ? count / 10 : 1) == 0) {
-        std::printf("%ld %ld %zu %zu\n", i, RssKb(),
-                    mallinfo2().uordblks / 1024, model.GroupCount());
-        std::fflush(stdout);
-      }
+      TickAndReport(model, i, count, now);
       continue;
     }
     const auto channel = static_cast<standora::Channel>(rng() % 3);

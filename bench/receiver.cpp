@@ -1,5 +1,7 @@
 // A receiver under measurement, on loopback, started once per trial:
 //   receiver plain    a plain blocking recvfrom loop joined to 224.0.0.2 on lo;
+//   receiver plain-gre  the same loop on a raw GRE socket (root): what a
+//                     switch mirrors to this machine;
 //   receiver program  the program's two windows, shown, Show List ticked,
 //                     receiving on 127.0.0.1 through its real event loop.
 // Both block when idle. Each prints "ready" once it receives, and when no
@@ -66,21 +68,28 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-int Plain(const Options& o) {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  const int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in any{};
-  any.sin_family = AF_INET;
-  any.sin_port = htons(1985);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
-    std::perror("bind");
+int Plain(const Options& o, bool gre) {
+  const int fd = gre ? socket(AF_INET, SOCK_RAW, IPPROTO_GRE)
+                     : socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) {
+    std::perror("socket");
     return 1;
   }
-  ip_mreq m{};
-  m.imr_multiaddr.s_addr = inet_addr("224.0.0.2");
-  m.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-  setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m);
+  if (!gre) {
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(1985);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
+      std::perror("bind");
+      return 1;
+    }
+    ip_mreq m{};
+    m.imr_multiaddr.s_addr = inet_addr("224.0.0.2");
+    m.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m);
+  }
   // The receive buffer the program's sockets ask for, so that both
   // receivers ride out the machine's pauses alike.
   const int buffer = 1 << 20;
@@ -94,9 +103,9 @@ int Plain(const Options& o) {
   since.start();
   quiet.start();
   long received = 0;
-  char datagram[256];
+  char datagram[2048];
   for (;;) {
-    if (recv(fd, datagram, 255, 0) >= 0) {
+    if (recv(fd, datagram, sizeof datagram, 0) >= 0) {
       ++received;
       quiet.restart();
     } else if ((received > 0 && quiet.elapsed() >= o.idleMs) ||
@@ -271,7 +280,7 @@ int Program(int argc, char** argv, const Options& o) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: receiver plain|program [--idle-ms N] [--max-ms N] "
+                 "usage: receiver plain|plain-gre|program [--idle-ms N] [--max-ms N] "
                  "[--clicks]\n");
     return 2;
   }
@@ -284,7 +293,9 @@ int main(int argc, char** argv) {
     if (a == "--frame-ms" && i + 1 < argc) o.frameMs = std::atoi(argv[++i]);
   }
   const std::string mode = argv[1];
-  if (mode == "plain") return Plain(o);
+  if (mode == "plain" || mode == "plain-gre") {
+    return Plain(o, mode == "plain-gre");
+  }
   if (mode == "program") return Program(argc, argv, o);
   return 2;
 }

@@ -47,6 +47,11 @@ class SegmentTable {
   std::size_t most_;
   std::set<std::string, std::less<>> names_;
   std::string scratch_;  // kept for its room
+  // The last path named, and its name: frames of one session or VLAN come
+  // in runs, and a name is then not built again.
+  std::string lastInterface_;
+  SegmentPath lastPath_;
+  std::string_view lastName_;
   std::array<std::uint64_t, kFrameDrops> drops_{};
   std::array<std::uint64_t, kMirrorKinds> mirrored_{};
 };

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::int64_t kTickUs = 1'000'000;
 constexpr std::size_t kDrainLimit = 64;
+constexpr std::size_t kMirrorDrainLimit = 256;
 const std::vector<standora::Channel> kChannels = {
     standora::Channel::V1Ipv4, standora::Channel::V2Ipv4,
     standora::Channel::V2Ipv6, standora::Channel::Ip112Ipv4,
@@ -151,7 +152,9 @@ bool LiveProbe::OpenMirrors(const std::vector<MirrorOption>& mirrors) {
     }
   }
   if (!mirrors_.empty()) {
-    constexpr std::size_t kBatch = 16, kLargest = 65536;
+    // A mirror carries many segments at once: 64 datagrams a read (16
+    // lost some of a 400,000/s flood the plain loop kept).
+    constexpr std::size_t kBatch = 64, kLargest = 65536;
     mirrorBuffer_.resize(kBatch * kLargest);
     mirrorBatch_.resize(kBatch);
     for (std::size_t i = 0; i < kBatch; ++i) {
@@ -336,8 +339,10 @@ void LiveProbe::HeardFrame(const std::string& name,
   WriteHeard(at);
 }
 
-void LiveProbe::WriteHeard(std::int64_t at) {
+void LiveProbe::WriteHeard(std::int64_t arrival) {
   if (!hellos_) return;
+  const std::int64_t at =
+      linkLayer_.segment().empty() ? arrival : linkLayer_.heardAtUs();
   if (linkLayer_.heardGroupMessage()) {
     for (const standora::HelloRecord& h : linkLayer_.packet().hellos) {
       out_.Hello(EpochMs(at), linkLayer_.segment(), linkLayer_.frame().source,
@@ -353,7 +358,7 @@ void LiveProbe::WriteHeard(std::int64_t at) {
 void LiveProbe::DrainMirror(const MirrorSocket& m) {
   arrivals_.Read(NowUs(), SystemUs());
   std::lock_guard<std::mutex> hold(lock_);
-  for (std::size_t read = 0; read < kDrainLimit;) {
+  for (std::size_t read = 0; read < kMirrorDrainLimit;) {
     int error = 0;
     const int got = sockets_.ReceiveMany(
         m.handle, mirrorBatch_.data(), static_cast<int>(mirrorBatch_.size()),

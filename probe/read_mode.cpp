@@ -6,7 +6,10 @@
 #include "arp_decoder.h"
 #include "channel_decoder.h"
 #include "nd_decoder.h"
+#include "mirror_clock.h"
 #include "segment_table.h"
+
+#include <algorithm>
 
 namespace probe {
 namespace {
@@ -28,6 +31,7 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
             const standora::MirrorPorts& ports) {
   standora::GroupModel model;
   standora::SegmentTable segments;
+  standora::MirrorClock mirrorClock;
   EventFeed feed(model, out, [](std::int64_t us) { return us / 1000; });
   standora::DecodedPacket packet;
   standora::LinkFrame frame;
@@ -47,8 +51,15 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
 
   const std::string error = ReadCapture(
       path,
-      [&](std::int64_t t, standora::FrameResult kind,
+      [&](std::int64_t arrival, standora::FrameResult kind,
           const standora::FramePayload& d) {
+        // A frame of a VLAN or a mirror session is heard on its segment,
+        // at the time its switch stamped where that can be told.
+        const std::string_view segment = segments.Name(kNoInterface, d.segment);
+        const std::int64_t t =
+            segment.empty() ? arrival
+                            : mirrorClock.At(segment, d.mirrorTimestamp,
+                                             d.mirrorTimestampUnitNs, arrival);
         if (nextTick < 0) {
           nextTick = t + kTickUs;
           for (const ExpectedGroup& g : expected) {
@@ -59,9 +70,7 @@ int RunRead(const std::string& path, OutputSink& out, bool hellos,
           }
         }
         tickTo(t);
-        last = t;
-        // A frame of a VLAN or a mirror session is heard on its segment.
-        const std::string_view segment = segments.Name(kNoInterface, d.segment);
+        last = std::max(last, t);
         if (segment.empty()) return;
         const standora::Identifier* mac = d.hasMac ? &d.mac : nullptr;
         if (kind == standora::FrameResult::Arp ||

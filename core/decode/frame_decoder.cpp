@@ -72,7 +72,7 @@ FrameResult FrameReader::Udp(const std::uint8_t* p, std::size_t n,
                               Channel::V2Ipv6, Channel::GlbpIpv4,
                               Channel::GlbpIpv6};
   for (Channel c : channels) {
-    if (destination == ChannelGroup(c) && port == ChannelPort(c)) {
+    if (port == ChannelPort(c) && destination == ChannelGroup(c)) {
       out_.channel = c;
       out_.source = source;
       out_.data = p + 8;

@@ -45,6 +45,7 @@ FrameResult LinkLayerHearing::Tell(std::string_view interface,
                                    FrameResult kind, std::int64_t nowUs) {
   groupMessage_ = false;
   segment_ = {};
+  heardAtUs_ = nowUs;
   if (kind == FrameResult::Dropped) {
     segments_.CountDrop(frame_.drop);
     return kind;
@@ -55,6 +56,8 @@ FrameResult LinkLayerHearing::Tell(std::string_view interface,
   }
   segment_ = segments_.Name(interface, frame_.segment);
   if (segment_.empty()) return FrameResult::Dropped;
+  nowUs = heardAtUs_ = mirrorClock_.At(segment_, frame_.mirrorTimestamp,
+                                       frame_.mirrorTimestampUnitNs, nowUs);
   const Identifier* mac = frame_.hasMac ? &frame_.mac : nullptr;
   switch (kind) {
     case FrameResult::Udp:

@@ -15,6 +15,7 @@
 #include "frame_decoder.h"
 #include "group_model.h"
 #include "link_frame.h"
+#include "mirror_clock.h"
 #include "segment_table.h"
 
 namespace standora {
@@ -40,7 +41,10 @@ class LinkLayerHearing {
 
   // Of the frame heard last: its segment's name, what it held, what an
   // ARP or Neighbor Discovery frame told, and whether it was a group
-  // message heard here (of a VLAN or a mirror), its hellos in packet().
+  // message heard here (of a VLAN or a mirror), its hellos in packet();
+  // and the time it was taken at (`nowUs`, or for an ERSPAN type III
+  // frame when its switch stamped it, on the same clock).
+  std::int64_t heardAtUs() const { return heardAtUs_; }
   std::string_view segment() const { return segment_; }
   const FramePayload& frame() const { return frame_; }
   const LinkFrame& host() const { return host_; }
@@ -53,12 +57,14 @@ class LinkLayerHearing {
 
   GroupModel& model_;
   SegmentTable& segments_;
+  MirrorClock mirrorClock_;  // ERSPAN type III sessions' own times
   // Kept for their room.
   FramePayload frame_;
   LinkFrame host_;
   DecodedPacket packet_;
   std::string_view segment_;
   bool groupMessage_ = false;
+  std::int64_t heardAtUs_ = 0;
 };
 
 }  // namespace standora

@@ -1,6 +1,7 @@
 // Fuzzes the decoder of every form and the group model behind it: a script
 // of datagrams (any bytes, any channel, a few interfaces and sources), of
-// captured frames (any link type, as a capture hands them to --read),
+// captured frames (any link type, as a capture hands them to --read, or a
+// remote mirror's message as its socket hands it; each on its segment),
 // clock steps and ticks, with the model's bounds and invariants checked
 // after every step; and VRRP and CARP advertisements (any bytes under any
 // IP header) and GLBP messages through their decoders.
@@ -18,6 +19,7 @@
 #include "nd_decoder.h"
 #include "frame_decoder.h"
 #include "group_model.h"
+#include "segment_table.h"
 #include "vrrp_decoder.h"
 
 using namespace standora;
@@ -100,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const char* interfaces[] = {"eth0", "eth1"};
 
   LinkFrame hostFrame;
+  SegmentTable segments(4);
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange<int>(0, 8)) {
       case 0:
@@ -155,8 +158,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         auto exact = std::make_unique<std::uint8_t[]>(frame.size() + 1);
         std::copy(frame.begin(), frame.end(), exact.get());
         standora::FramePayload payload;
-        const standora::FrameResult result = standora::DecodeFrame(
-            link, frame.empty() ? nullptr : exact.get(), frame.size(), payload);
+        // A frame of a capture, or a mirror's message as its socket hands
+        // it.
+        const bool mirror = in.ConsumeBool();
+        const standora::FrameResult result =
+            mirror ? standora::DecodeMirror(
+                         static_cast<standora::MirrorTransport>(
+                             static_cast<int>(link) % 3),
+                         IpAddress(), frame.empty() ? nullptr : exact.get(),
+                         frame.size(), payload)
+                   : standora::DecodeFrame(
+                         link, frame.empty() ? nullptr : exact.get(),
+                         frame.size(), payload);
+        Check(payload.segment.tagCount <= kMostVlanTags);
+        Check((result == standora::FrameResult::Dropped) ==
+              (payload.drop != FrameDrop::None));
+        if (mirror && result != standora::FrameResult::Dropped &&
+            result != standora::FrameResult::Other) {
+          Check(payload.segment.mirror != MirrorKind::None);
+        }
+        // Its segment, within the table's bound.
+        const std::string_view segment = segments.Name("-", payload.segment);
+        Check(segments.size() <= 4);
+        if (segment.empty()) break;
         if (result == standora::FrameResult::Udp ||
             result == standora::FrameResult::Ip112) {
           // The datagram lies inside the frame.
@@ -164,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                 payload.data + payload.length <= exact.get() + frame.size());
           DecodeOnChannel(payload.channel, payload.data, payload.length,
                           payload.ip, packet);
-          model.HeardPacket("-", payload.source, packet, now,
+          model.HeardPacket(segment, payload.source, packet, now,
                             payload.hasMac ? &payload.mac : nullptr);
         } else if (result == standora::FrameResult::Arp ||
                    result == standora::FrameResult::Icmpv6) {
@@ -177,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                      payload.hasMac ? &payload.mac : nullptr, hostFrame);
           }
           CheckLinkFrame(hostFrame);
-          model.HeardLinkFrame("-", hostFrame, now);
+          model.HeardLinkFrame(segment, hostFrame, now);
         }
         break;
       }

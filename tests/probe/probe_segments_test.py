@@ -3,7 +3,8 @@ scapy writes: the same HSRP group number on several VLANs (802.1Q, QinQ) is
 one group per VLAN; hellos mirrored in ERSPAN (types I, II, III, IPv4 and
 IPv6 outside), Ethernet over GRE, VXLAN (its own port and one --mirror
 names) and TZSP are heard on a segment per mirror session, the inner
-frame's tags after it, a failover timed inside one; a second mirror of the
+frame's tags after it, a failover timed inside one (by an ERSPAN type III
+switch's own time stamps where their granularity tells their unit); a second mirror of the
 same VLAN from another switch is a segment of its own; a baseline names
 segments the same way; what is refused is counted by reason and nothing
 else is lost.
@@ -70,6 +71,23 @@ def main():
     frames += [at(70.5 + s, session(m.hsrp("10.0.0.3", 10, m.ACTIVE, 100,
                                            (20,))))
                for s in range(0, 12, 3)]
+    # ERSPAN type III: the switch's own time stamps (100 µs) where the
+    # granularity says what they are, the arrival times where it does not
+    # (IEEE 1588). The transport took 1 ms, 8 ms for the old router's last
+    # hello: 10,493 ms between the arrivals, 10,500 as the switch saw it.
+    for session, granularity in ((7, 0), (8, 2)):
+        def stamped(t, src, state, prio):
+            stamp = int((T0 + Decimal(str(t))) * 10000) % 2**32
+            delay = 0.008 if (t == 21 and src == "10.0.0.2") else 0.001
+            return at(t + delay, m.erspan3(
+                m.hsrp(src, 10, state, prio, (30,)), session, "192.0.2.7",
+                granularity=granularity, stamp=stamp))
+        frames += [stamped(s, "10.0.0.2", m.ACTIVE, 110)
+                   for s in range(0, 22, 3)]
+        frames += [stamped(s + 0.5, "10.0.0.3", m.STANDBY, 100)
+                   for s in range(0, 22, 3)]
+        frames += [stamped(s, "10.0.0.3", m.ACTIVE, 100)
+                   for s in (31.5, 34.5)]
     # Refused, each counted: an ERSPAN of another version, GRE of IP, a
     # VXLAN without its I flag, TZSP of 802.11, a mirror in a mirror, an
     # ERSPAN header cut short.
@@ -109,11 +127,12 @@ def main():
             "-+erspan:192.0.2.7", "-+erspan:[2001:db8::7]:5.vlan10",
             "-+gre:192.0.2.7", "-+vxlan:[2001:db8::7]:5001.vlan10",
             "-+tzsp:192.0.2.7", "-+vxlan:192.0.2.7:77",
-            "-+vxlan:192.0.2.7:6000.vlan20"]))
+            "-+vxlan:192.0.2.7:6000.vlan20", "-+erspan:192.0.2.7:7.vlan30",
+            "-+erspan:192.0.2.7:8.vlan30"]))
         steady_counts = {name: sorted((r["source"], r["hellos"])
                                       for r in g["routers"])
                          for name, g in groups.items()
-                         if not name.endswith("vlan20")}
+                         if not name.endswith(("vlan20", "vlan30"))}
         check("each segment's routers with their own hellos (25, not 50)",
               set(map(tuple, steady_counts.values())),
               {(("10.0.0.2", 25), ("10.0.0.3", 25))})
@@ -121,8 +140,12 @@ def main():
                    for l in lines if l["type"] == "event"
                    and l["event"] == "active-changed" and l["from"]
                    and l["to"]]
-        check("the failover inside the mirror session, timed", changes,
-              [("-+vxlan:192.0.2.7:6000.vlan20", "10.0.0.2", "10.0.0.3",
+        check("the failovers inside the mirror sessions, timed", changes,
+              [("-+erspan:192.0.2.7:7.vlan30", "10.0.0.2", "10.0.0.3",
+                10500),
+               ("-+erspan:192.0.2.7:8.vlan30", "10.0.0.2", "10.0.0.3",
+                10493),
+               ("-+vxlan:192.0.2.7:6000.vlan20", "10.0.0.2", "10.0.0.3",
                 10500)])
 
         # A baseline names segments the same way: the routers it expects on

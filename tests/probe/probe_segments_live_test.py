@@ -7,10 +7,12 @@ nothing else):
   another address of the switch. The probe (--mirror vxlan, no tunnel
   device of its own) hears the group once per mirror session, each a
   segment of its own, and times a failover made by stopping the master.
-- ERSPAN types I, II and III (IPv4 and IPv6 outside), Ethernet over GRE
-  and TZSP, which this kernel cannot send itself, built with scapy in the
-  switch's namespace and sent to the probe's address: each heard on its
-  segment, a bad one counted by reason in the metrics.
+- Linux's own erspan (versions 1 and 2), ip6erspan and gretap devices fed
+  by the same mirror, where the kernel has them (skipped with a line
+  where it refuses them); and ERSPAN types I, II and III (IPv4 and IPv6
+  outside), Ethernet over GRE and TZSP built with scapy in the switch's
+  namespace and sent to the probe's address: each heard on its segment, a
+  bad one counted by reason in the metrics.
 - A trunk: HSRP group 1 on ten VLANs and on QinQ 100/10, sent with scapy on
   the probe's other interface, is eleven groups heard through its packet
   socket, and an untagged hello on the same interface is heard once, as
@@ -136,6 +138,7 @@ def listen(net, binary, switch, probe_ns, trunk_ns, routers):
     try:
         time.sleep(1)
         mirrored_routers(net, probe, routers)
+        linux_tunnels(switch, probe)
         scapy_mirrors(switch, probe_ns, probe)
         trunk(probe_ns, trunk_ns, probe)
         metrics(probe_ns)
@@ -192,6 +195,39 @@ def mirrored_routers(net, probe, routers):
                 if l.get("group") == 61}
     check("VRID 61 heard on the mirrors' segments alone",
           heard_on <= {one, two}, True)
+
+
+def linux_tunnels(switch, probe):
+    """Linux's own ERSPAN (its version 1 is type II, 2 is type III; the key
+    is the session) and gretap devices, where the kernel has them, fed by
+    the same mirror of A's port; the probe needs none of its own."""
+    tunnels = (
+        ("erspan type II", ["erspan", "seq", "key", "5", "local", SWITCH,
+                            "remote", PROBE, "erspan_ver", "1", "erspan",
+                            "1"], f"up0+erspan:{SWITCH}:5"),
+        ("erspan type III", ["erspan", "seq", "key", "6", "local", SWITCH,
+                             "remote", PROBE, "erspan_ver", "2",
+                             "erspan_dir", "ingress", "erspan_hwid", "1"],
+         f"up0+erspan:{SWITCH}:6"),
+        ("ip6erspan", ["ip6erspan", "seq", "key", "7", "local", SWITCH6,
+                       "remote", PROBE6, "erspan_ver", "2", "erspan_dir",
+                       "ingress", "erspan_hwid", "1"],
+         f"up0+erspan:[{SWITCH6}]:7"),
+        ("gretap", ["gretap", "local", SWITCH, "remote", PROBE],
+         f"up0+gre:{SWITCH}"))
+    for n, (what, kind, segment) in enumerate(tunnels):
+        made = ns_run(switch, "ip", "link", "add", f"tun{n}", "type", *kind)
+        if made.returncode != 0:
+            print(f"skipped: {what} (this kernel refuses the device: "
+                  f"{made.stderr.strip()})")
+            continue
+        run("ip", "-n", switch, "link", "set", f"tun{n}", "up")
+        run("ip", "netns", "exec", switch, "tc", "filter", "add", "dev", "pa",
+            "ingress", "protocol", "all", "u32", "match", "u32", "0", "0",
+            "action", "mirred", "egress", "mirror", "dev", f"tun{n}")
+        probe.wait_for(f"VRID 61 through Linux's {what}: {segment}", event(
+            "active-changed", protocol="vrrp", group=61, interface=segment),
+            seconds=15)
 
 
 def scapy_mirrors(switch, probe_ns, probe):

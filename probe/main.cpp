@@ -17,6 +17,7 @@
 #include "tee_sink.h"
 #include "text_lines.h"
 #include "web_api.h"
+#include "web_config.h"
 #include "web_server.h"
 
 int main(int argc, char** argv) {
@@ -43,6 +44,16 @@ int main(int argc, char** argv) {
   if (!options.read.empty()) {
     return probe::RunRead(options.read, out, options.hellos, expected,
                           routers, std::cerr, options.mirrorPorts);
+  }
+
+  // The web address's settings, checked before anything is heard.
+  probe::WebConfig webConfig;
+  if (!options.webConfig.empty()) {
+    const std::string why = probe::ReadWebConfig(options.webConfig, webConfig);
+    if (!why.empty()) {
+      std::cerr << "standora-probe: " << why << '\n';
+      return 2;
+    }
   }
 
   probe::BlockStopSignals();
@@ -76,7 +87,8 @@ int main(int argc, char** argv) {
     content.metrics = [metrics] {
       return prometheus::TextSerializer().Serialize(metrics->Collect());
     };
-    server = std::make_unique<probe::WebServer>(std::move(content), stream);
+    server = std::make_unique<probe::WebServer>(std::move(content), stream,
+                                                std::move(webConfig.users));
     const std::string why = server->Start(options.metrics);
     if (!why.empty()) {
       std::cerr << "standora-probe: cannot serve on " << options.metrics

@@ -66,6 +66,11 @@ int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
                  "group lines (as --read --json prints them) that say which "
                  "routers each group has and which is active: others are "
                  "problems");
+  auto* webConfig = app.add_option(
+      "--web-config", o.webConfig,
+      "the web address's settings, in the format Prometheus exporters read "
+      "(--web.config.file): basic_auth_users, each user with a bcrypt hash "
+      "of its password; every path then asks for one");
   std::vector<std::string> mirrors;
   app.add_option("--mirror", mirrors,
                  "take the frames switches mirror to this machine, come in "
@@ -76,6 +81,7 @@ int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
                  "those")
       ->type_name("KIND[:PORT]");
   read->excludes(interface)->excludes(metrics)->excludes(write);
+  webConfig->needs(metrics);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -24,6 +24,7 @@ struct ProbeOptions {
   std::string write;                    // pcap file of every datagram
   std::string read;                     // a capture to analyse instead
   std::string expect;                   // a baseline of group lines
+  std::string webConfig;                // the web address's settings file
   std::vector<MirrorOption> mirrors;    // remote mirrors taken live
   // The UDP ports mirrors are read from (--read: the usual ones and those
   // --mirror names).

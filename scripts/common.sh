@@ -9,6 +9,7 @@ STANDORA_PACKAGES=(
   clang libclang-rt-14-dev
   qt6-base-dev libxcb1-dev
   libcli11-dev nlohmann-json3-dev prometheus-cpp-dev libcivetweb-dev
+  libyaml-cpp-dev libcrypt-dev
   libpcap-dev tcpdump
   prometheus
   fonts-liberation2 fonts-liberation

@@ -27,6 +27,8 @@ const char* Reason(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 401:
+      return "Unauthorized";
     case 404:
       return "Not Found";
     case 405:
@@ -55,8 +57,9 @@ void RespondError(mg_connection* c, int status, bool head,
 
 }  // namespace
 
-WebServer::WebServer(WebContent content, EventStream& stream)
-    : content_(std::move(content)), stream_(stream) {}
+WebServer::WebServer(WebContent content, EventStream& stream,
+                     std::map<std::string, std::string> users)
+    : auth_(std::move(users)), content_(std::move(content)), stream_(stream) {}
 
 WebServer::~WebServer() { Stop(); }
 
@@ -97,6 +100,13 @@ int WebServer::OnRequest(mg_connection* c) {
 int WebServer::Serve(mg_connection* c) {
   const mg_request_info* info = mg_get_request_info(c);
   const std::string_view path = info->local_uri ? info->local_uri : "";
+  // Every path behind the password, the same answer for any failure.
+  if (!auth_.Allows(mg_get_header(c, "Authorization"))) {
+    RespondError(c, 401, false,
+                 "WWW-Authenticate: Basic realm=\"standora-probe\", "
+                 "charset=\"UTF-8\"\r\n");
+    return 401;
+  }
   const Route route = RouteRequest(info->request_method, path);
   if (route.status == 405) {
     RespondError(c, 405, false, "Allow: GET, HEAD\r\n");

@@ -18,8 +18,10 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 
+#include "basic_auth.h"
 #include "event_stream.h"
 
 struct mg_connection;
@@ -51,7 +53,10 @@ class WebServer {
   // request slowly, or never, gives its thread back).
   static constexpr int kRequestTimeoutMs = 10'000;
 
-  WebServer(WebContent content, EventStream& stream);
+  // `users`: user name to bcrypt hash; every request must come from one
+  // (none: open to all).
+  WebServer(WebContent content, EventStream& stream,
+            std::map<std::string, std::string> users = {});
   ~WebServer();
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
@@ -66,6 +71,8 @@ class WebServer {
   static int OnRequest(mg_connection* c);
   int Serve(mg_connection* c);
   int ServeStream(mg_connection* c, bool head);
+
+  BasicAuth auth_;
 
   WebContent content_;
   EventStream& stream_;

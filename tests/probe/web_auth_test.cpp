@@ -1,0 +1,146 @@
+// The web address's password: HTTP Basic against bcrypt hashes (the
+// system's crypt), every failure alike; and its settings file, read whole
+// or refused with one line naming what is wrong.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "basic_auth.h"
+#include "web_config.h"
+
+namespace {
+
+using probe::BasicAuth;
+
+// bcrypt of "s3cret" (cost 4), "other" (cost 5, $2y$) and "a:b" (a colon
+// belongs to the password).
+const std::string kAlice =
+    "$2b$04$abcdefghijklmnopqrstuuLZYjhNQAOdpbzt4WxWlUHjv1wsyH5DG";
+const std::string kBob =
+    "$2y$05$0123456789abcdefghijkuVN1RizVxOFVYrzP.29FOPJJZVnM1BE2";
+const std::string kCarol =
+    "$2b$04$zyxwvutsrqponmlkjihgfey4iRqk33V3CTzePe6T7ST7pyW4LudY6";
+
+struct AuthCase {
+  const char* name;
+  const char* header;  // null: none sent
+  bool allowed;
+};
+
+class WebAuth : public ::testing::TestWithParam<AuthCase> {};
+
+BasicAuth& Users() {
+  static BasicAuth auth({{"alice", kAlice}, {"bob", kBob}, {"carol", kCarol}});
+  return auth;
+}
+
+TEST_P(WebAuth, AllowsTheRightPasswordAlone) {
+  const AuthCase& c = GetParam();
+  EXPECT_EQ(Users().Allows(c.header), c.allowed);
+  // Asked again (a success is remembered): the same answer.
+  EXPECT_EQ(Users().Allows(c.header), c.allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, WebAuth,
+    ::testing::Values(
+        AuthCase{"alice", "Basic YWxpY2U6czNjcmV0", true},  // alice:s3cret
+        AuthCase{"bob", "Basic Ym9iOm90aGVy", true},        // bob:other
+        AuthCase{"none", nullptr, false},
+        AuthCase{"wrong_password", "Basic YWxpY2U6d3Jvbmc=", false},
+        AuthCase{"carol_colon", "Basic Y2Fyb2w6YTpi", true},  // carol:a:b
+        AuthCase{"carol_wrong", "Basic Y2Fyb2w6czNjcmV0", false},
+        AuthCase{"unknown_user", "Basic ZGF2ZTpzM2NyZXQ=", false},
+        // bob with alice's password; alice with bob's.
+        AuthCase{"crossed", "Basic Ym9iOnMzY3JldA==", false},
+        AuthCase{"no_colon", "Basic YWxpY2U=", false},
+        AuthCase{"bad_base64", "Basic YWxpY2U6czNjcmV0!", false},
+        AuthCase{"unpadded", "Basic YWxpY2U6czNjcmV", false},
+        AuthCase{"lower_scheme", "basic YWxpY2U6czNjcmV0", true},  // RFC 7617
+        AuthCase{"bearer", "Bearer YWxpY2U6czNjcmV0", false},
+        AuthCase{"empty", "", false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(WebAuthOpen, WithoutUsersEveryRequestPasses) {
+  const BasicAuth open({});
+  EXPECT_FALSE(open.required());
+  EXPECT_TRUE(open.Allows(nullptr));
+}
+
+TEST(BcryptHash, OnlyWhatCryptTakesAsBcrypt) {
+  const struct {
+    std::string hash;
+    bool ok;
+  } cases[] = {
+      {kAlice, true},
+      {kBob, true},
+      {"$2a$04$abcdefghijklmnopqrstuuLZYjhNQAOdpbzt4WxWlUHjv1wsyH5DG", true},
+      {"$2x$04$abcdefghijklmnopqrstuuLZYjhNQAOdpbzt4WxWlUHjv1wsyH5DG", false},
+      {"$2b$03$abcdefghijklmnopqrstuuLZYjhNQAOdpbzt4WxWlUHjv1wsyH5DG", false},
+      {"$2b$32$abcdefghijklmnopqrstuuLZYjhNQAOdpbzt4WxWlUHjv1wsyH5DG", false},
+      {"$2b$04$abcdefghijklmnopqrstuuLZYjhNQAOdpbzt4WxWlUHjv1wsyH5D", false},
+      {"$2b$04$abcdefghijklmnopqrstu!LZYjhNQAOdpbzt4WxWlUHjv1wsyH5DG", false},
+      {"$6$salt$hash", false},
+      {"s3cret", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(probe::IsBcryptHash(c.hash), c.ok) << c.hash;
+  }
+}
+
+struct ConfigCase {
+  const char* name;
+  std::string text;
+  std::string error;  // after "PATH: "; empty: read whole
+};
+
+class WebConfigFile : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(WebConfigFile, ReadWholeOrRefusedWithOneLine) {
+  const ConfigCase& c = GetParam();
+  const std::string path = ::testing::TempDir() + "web-" + c.name + ".yml";
+  std::ofstream(path) << c.text;
+  probe::WebConfig config;
+  const std::string why = probe::ReadWebConfig(path, config);
+  std::remove(path.c_str());
+  if (c.error.empty()) {
+    EXPECT_EQ(why, "");
+    return;
+  }
+  EXPECT_EQ(why.rfind(path + ": ", 0), 0u) << why;
+  EXPECT_NE(why.find(c.error), std::string::npos) << why;
+  EXPECT_EQ(why.find('\n'), std::string::npos) << "one line: " << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, WebConfigFile,
+    ::testing::Values(
+        ConfigCase{"users", "basic_auth_users:\n  alice: " + kAlice +
+                                "\n  bob: '" + kBob + "'\n",
+                   ""},
+        ConfigCase{"empty", "", ""},
+        ConfigCase{"not_yaml", "basic_auth_users: [alice\n", "not YAML"},
+        ConfigCase{"not_a_map", "- alice\n", "not a map of settings"},
+        ConfigCase{"unknown_key", "basic_auth_user:\n  alice: " + kAlice + "\n",
+                   "unknown key \"basic_auth_user\""},
+        ConfigCase{"plain_password", "basic_auth_users:\n  alice: s3cret\n",
+                   "\"alice\": not a bcrypt hash"},
+        ConfigCase{"users_a_list", "basic_auth_users:\n  - alice\n",
+                   "basic_auth_users: not a map"},
+        ConfigCase{"colon_in_name",
+                   "basic_auth_users:\n  \"a:b\": " + kAlice + "\n",
+                   "\"a:b\": not a user name"},
+        ConfigCase{"tls", "tls_server_config:\n  cert_file: a.crt\n",
+                   "tls_server_config: TLS is not served"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(WebConfigFileMissing, SaysItCannotOpenIt) {
+  probe::WebConfig config;
+  EXPECT_EQ(probe::ReadWebConfig("/nonexistent/web.yml", config),
+            "/nonexistent/web.yml: cannot open it");
+}
+
+}  // namespace

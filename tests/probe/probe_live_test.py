@@ -266,8 +266,10 @@ def scenario(segment, binary, work):
             panels = json.load(f)["panels"]
         for panel in panels:
             for target in panel["targets"]:
+                # Every probe, job and site: the variables' "All".
                 query = (target["expr"].replace("$__rate_interval", "1m")
-                         .replace("$__range", "5m"))
+                         .replace("$__range", "5m").replace("$job", ".*")
+                         .replace("$instance", ".*").replace("$site", ".*"))
                 ask(f"dashboard: {panel['title']} ({target['refId']}) has data",
                     query, lambda r: len(r) > 0, seconds=30)
 

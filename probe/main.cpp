@@ -76,9 +76,11 @@ int main(int argc, char** argv) {
     probe::WebContent content;
     // Under the model's lock, which the stream is written under too: the
     // stream's lines before its end are in the document, the rest not.
-    content.groups = [&, epochOf] {
+    const probe::ProbeName self = probe::ThisProbe(options.name);
+    content.groups = [&, epochOf, self] {
       std::lock_guard<std::mutex> hold(lock);
-      return probe::GroupsDocument(model, epochOf, live.NowUs(), stream.end());
+      return probe::GroupsDocument(model, epochOf, live.NowUs(), stream.end(),
+                                   self);
     };
     content.events = [&, epochOf] {
       std::lock_guard<std::mutex> hold(lock);

@@ -66,6 +66,9 @@ int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
                  "group lines (as --read --json prints them) that say which "
                  "routers each group has and which is active: others are "
                  "problems");
+  app.add_option("--name", o.name,
+                 "which probe this is, for people: the page shows it (and "
+                 "this machine's host name) in its heading and title");
   auto* webConfig = app.add_option(
       "--web-config", o.webConfig,
       "the web address's settings, in the format Prometheus exporters read "

@@ -25,6 +25,7 @@ struct ProbeOptions {
   std::string read;                     // a capture to analyse instead
   std::string expect;                   // a baseline of group lines
   std::string webConfig;                // the web address's settings file
+  std::string name;                     // which probe this is, for people
   std::vector<MirrorOption> mirrors;    // remote mirrors taken live
   // The UDP ports mirrors are read from (--read: the usual ones and those
   // --mirror names).

@@ -1,5 +1,8 @@
 #include "web_api.h"
 
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "json_lines.h"
@@ -27,10 +30,16 @@ std::string Items(const std::string& lines) {
 
 }  // namespace
 
+ProbeName ThisProbe(const std::string& name) {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  return ProbeName{host, name};
+}
+
 std::string GroupsDocument(
     const standora::GroupModel& model,
     const std::function<std::int64_t(std::int64_t)>& epochOf,
-    std::int64_t nowUs, std::uint64_t streamNext) {
+    std::int64_t nowUs, std::uint64_t streamNext, const ProbeName& probe) {
   std::ostringstream lines;
   JsonLines json(lines);
   const std::int64_t epochMs = epochOf(nowUs);
@@ -40,8 +49,18 @@ std::string GroupsDocument(
   std::ostringstream routers;
   JsonLines routersJson(routers);
   routersJson.DefaultRouters(epochMs, model.defaultRouters(), nowUs);
-  return Head("groups", epochMs, streamNext) + Items(lines.str()) +
-         "],\"default_routers\":[" + Items(routers.str()) + "]}";
+  nlohmann::json who = {{"host", probe.host}, {"name", nullptr}};
+  if (!probe.name.empty()) who["name"] = probe.name;
+  std::string head = Head("groups", epochMs, streamNext);
+  // The probe before the groups: {"version":..,"probe":{..},"groups":[
+  const std::size_t groupsAt = head.rfind("\"groups\":[");
+  head.insert(groupsAt,
+              "\"probe\":" +
+                  who.dump(-1, ' ', false,
+                           nlohmann::json::error_handler_t::replace) +
+                  ",");
+  return head + Items(lines.str()) + "],\"default_routers\":[" +
+         Items(routers.str()) + "]}";
 }
 
 std::string EventsDocument(

@@ -45,7 +45,8 @@ class Probe:
         drop = (["setpriv", "--bounding-set", "-net_raw", "--inh-caps",
                  "-net_raw"] if os.geteuid() == 0 else [])
         self.proc = subprocess.Popen(
-            drop + [binary, "-i", "lo", "--listen", f"127.0.0.1:{port}"],
+            drop + [binary, "-i", "lo", "--listen", f"127.0.0.1:{port}",
+                    "--name", "lab-1"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
@@ -162,8 +163,11 @@ def scenario(d, binary, port, probe):
         time.sleep(1.5)
     until("a problem stands out on the page", lambda: "two-active" in
           group_row(d, 2)[PROBLEMS], seconds=20)
-    check("the title counts the groups with a problem", d.title,
-          "Standora: 1 group with a problem")
+    check("the title names the probe and counts the groups with a problem",
+          d.title,
+          f"Standora on lab-1 ({socket.gethostname()}): 1 group with a problem")
+    check("so does the heading", d.find_element(By.TAG_NAME, "h1").text,
+          f"Standora on lab-1 ({socket.gethostname()})")
     c.hello(8, 90, group=2)
     until("and clears", lambda: group_row(d, 2)[PROBLEMS] == "none",
           seconds=20)

@@ -183,6 +183,8 @@ def live(port):
     check("/api/groups: its version and stream position",
           (groups["version"], isinstance(groups["next_stream_id"], int)),
           (1, True))
+    check("/api/groups: which probe this is (no --name given)",
+          groups["probe"], {"host": socket.gethostname(), "name": None})
     g = groups["groups"][0]
     check("/api/groups: a group as the JSON lines have it", sorted(g), sorted([
         "active", "answered_by", "family", "group", "interface",

@@ -243,9 +243,10 @@ function renderGroups() {
     }
   }
   document.getElementById("no-groups").hidden = list.length > 0;
+  const where = probeName ? `Standora on ${probeName}` : "Standora";
   document.title = troubled === 0
-      ? "Standora: no group with a problem"
-      : `Standora: ${troubled} ${troubled === 1 ? "group" : "groups"} with a problem`;
+      ? `${where}: no group with a problem`
+      : `${where}: ${troubled} ${troubled === 1 ? "group" : "groups"} with a problem`;
 }
 
 function renderRouters() {
@@ -392,6 +393,17 @@ async function refreshDefaultRouters() {
   }
 }
 
+// Which probe this is: its name and host ("lab-1 (probe-host)"), or its
+// host alone.
+let probeName = "";
+
+function showProbe(probe) {
+  if (!probe || typeof probe.host !== "string") return;
+  probeName = typeof probe.name === "string" && probe.name !== ""
+      ? `${probe.name} (${probe.host})` : probe.host;
+  document.getElementById("probe-name").textContent = `on ${probeName}`;
+}
+
 function say(text, down) {
   const status = document.getElementById("status");
   status.textContent = text;
@@ -407,6 +419,7 @@ async function load() {
           if (!r.ok) throw new Error(`${path}: ${r.status}`);
           return r.json();
         }));
+    showProbe(g.probe);
     groups.clear();
     for (const o of g.groups) groups.set(keyOf(o), o);
     defaultRouters = Array.isArray(g.default_routers) ? g.default_routers : [];

@@ -122,6 +122,8 @@ int FakeMulticastSockets::Receive(int handle, platform::GroupDatagram& out,
   out.interfaceIndex = d.interfaceIndex;
   out.arrivalUs = d.arrivalUs;
   out.hopLimit = d.hopLimit;
+  out.vlanTagged = d.vlanId != 0;
+  out.vlanId = d.vlanId;
   return 1;
 }
 

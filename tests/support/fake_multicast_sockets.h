@@ -37,6 +37,8 @@ class FakeMulticastSockets : public platform::MulticastSockets {
     unsigned interfaceIndex = 0;
     std::int64_t arrivalUs = 0;
     std::uint8_t hopLimit = 0;  // protocol 112's TTL or hop limit
+    // The link layer: the VLAN tag the system took off (0: none).
+    std::uint16_t vlanId = 0;
   };
 
   ~FakeMulticastSockets() override;

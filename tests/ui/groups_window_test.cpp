@@ -74,11 +74,13 @@ struct Program : Sockets, Windows {
     d.hopLimit = ttl;
     QVERIFY(channels.Deliver(d.destination, d));
   }
-  // A frame of the link layer, as the packet socket hands it.
-  void SendFrame(const Bytes& frame) {
+  // A frame of the link layer, as the packet socket hands it, with the
+  // VLAN tag the system took off it (0: none).
+  void SendFrame(const Bytes& frame, std::uint16_t vlan = 0) {
     FakeMulticastSockets::Datagram d;
     d.bytes = frame;
     d.interfaceIndex = kEth0;
+    d.vlanId = vlan;
     QVERIFY(channels.Deliver(standora::IpAddress(), d));
   }
   [[nodiscard]] bool Settle() {
@@ -161,6 +163,7 @@ class GroupsWindowTest : public QObject {
   void vrrpAndCarpInTheirOwnWords();
   void glbpForwardersUnderTheRouters();
   void whatTheHostsAreToldBesideTheGroup();
+  void aTrunksVlansAreGroupsOfTheirOwn();
   void screenReadersReadTheTable();
 };
 
@@ -516,6 +519,33 @@ Bytes VrrpAdvert(std::uint8_t priority, std::uint8_t from) {
   f.addresses = {{10, 0, 0, 100}, {10, 0, 0, 101}};
   f.source = {10, 0, 0, from};
   return Vrrp(f);
+}
+
+// The same group number on VLANs of the interface's trunk, heard through
+// its packet socket: a group for each VLAN, named after it, beside the
+// interface's own (heard through its socket; its frame on the link layer
+// only lends the sender's MAC).
+void GroupsWindowTest::aTrunksVlansAreGroupsOfTheirOwn() {
+  Program p;
+  p.groups->show();
+  p.Start();
+  p.SendV1(V1(V1Fields()), "10.0.0.2");
+  const Bytes hello =
+      Ethernet(Ipv4({10, 0, 0, 2}, {224, 0, 0, 2}, Udp(1985, V1(V1Fields()))));
+  const Bytes innerTagged = Ethernet(
+      Ipv4({10, 0, 0, 2}, {224, 0, 0, 2}, Udp(1985, V1(V1Fields()))), 1);
+  p.SendFrame(hello);  // the interface's own: its MAC only
+  p.SendFrame(hello, 20);
+  p.SendFrame(innerTagged, 100);  // QinQ: 100 taken off, 10 in the frame
+  SETTLE(p);
+  QCOMPARE(p.groups->tvGroups->model()->rowCount(), 3);
+  QStringList interfaces;
+  for (int row = 0; row < 3; ++row) {
+    interfaces << p.Row(row)[0];
+    QCOMPARE(p.Row(row).mid(1, 3), (QStringList{"HSRP", "1", "1"}));
+  }
+  QCOMPARE(interfaces,
+           (QStringList{"eth0", "eth0.vlan100.vlan10", "eth0.vlan20"}));
 }
 
 // Who answers for each virtual address, the announcement after a change,

@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""The probe's web address behind a password (--web-config, bcrypt cost
+10 as `htpasswd -B` makes by default): requests a second to /metrics from
+4 clients at once, each a new connection as Prometheus's scrapes are,
+without a password asked, with the right one (remembered after the
+first), and with a wrong one (a bcrypt every request); medians of 3 runs
+of 3 s. Then the receive path while 4 clients hammer /metrics with the
+right password: 200,000 hellos/s on lo for 2 s (bench/sender), counted by
+the probe's own metrics, beside the same flood unscraped.
+Usage: web_bench.py BUILD_DIR (run with /usr/bin/python3: the system's
+crypt through Python's module)."""
+import base64
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.error
+import urllib.request
+import warnings
+
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore", DeprecationWarning)
+    import crypt
+
+PORT = 19583
+CLIENTS = 4
+
+
+def log(*a):
+    print(*a, file=sys.stderr, flush=True)
+
+
+def request(auth):
+    r = urllib.request.Request(f"http://127.0.0.1:{PORT}/metrics")
+    if auth:
+        r.add_header("Authorization", "Basic " + base64.b64encode(
+            auth.encode()).decode())
+    try:
+        with urllib.request.urlopen(r, timeout=10) as answer:
+            answer.read()
+            return answer.status
+    except urllib.error.HTTPError as e:
+        return e.code
+
+
+def hammer(auth, seconds):
+    """Requests a second from CLIENTS clients, and the statuses seen."""
+    stop = time.monotonic() + seconds
+    counts, statuses = [0] * CLIENTS, set()
+
+    def client(i):
+        while time.monotonic() < stop:
+            statuses.add(request(auth))
+            counts[i] += 1
+    threads = [threading.Thread(target=client, args=(i,))
+               for i in range(CLIENTS)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return sum(counts) / seconds, statuses
+
+
+def start(build, config, name):
+    args = [os.path.join(build, "probe", "standora-probe"), "-i", "lo",
+            "--metrics", f"127.0.0.1:{PORT}"]
+    if config:
+        args += ["--web-config", config]
+    p = subprocess.Popen(args, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        try:
+            request(None)
+            return p
+        except OSError:
+            time.sleep(0.1)
+    raise RuntimeError(f"the probe ({name}) did not start")
+
+
+def stop(p):
+    p.send_signal(signal.SIGTERM)
+    p.wait(timeout=20)
+
+
+def hellos(auth):
+    r = urllib.request.Request(f"http://127.0.0.1:{PORT}/metrics")
+    if auth:
+        r.add_header("Authorization", "Basic " + base64.b64encode(
+            auth.encode()).decode())
+    with urllib.request.urlopen(r, timeout=10) as answer:
+        text = answer.read().decode()
+    return sum(float(l.split()[-1]) for l in text.splitlines()
+               if l.startswith("standora_hellos_total"))
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    hashed = crypt.crypt("s3cret", crypt.mksalt(crypt.METHOD_BLOWFISH,
+                                                rounds=1 << 10))
+    with tempfile.TemporaryDirectory() as d:
+        config = os.path.join(d, "web.yml")
+        with open(config, "w") as f:
+            f.write(f"basic_auth_users:\n  prometheus: '{hashed}'\n")
+        rows = []
+        for label, cfg, auth in (
+                ("no password asked", None, None),
+                ("the right password", config, "prometheus:s3cret"),
+                ("a wrong password (401)", config, "prometheus:guess")):
+            p = start(build, cfg, label)
+            try:
+                runs = [hammer(auth, 3) for _ in range(3)]
+            finally:
+                stop(p)
+            rows.append((label, statistics.median(r[0] for r in runs),
+                         sorted(set().union(*(r[1] for r in runs)))))
+        print(f"| /metrics, {CLIENTS} clients, a connection each | "
+              "requests/s (median of 3) | statuses |")
+        print("|---|---|---|")
+        for label, rate, statuses in rows:
+            print(f"| {label} | {rate:,.0f} | {statuses} |")
+        print()
+        sender = os.path.join(build, "bench", "sender")
+        print("| 200,000 hellos/s × 400,000 on lo | hellos counted |")
+        print("|---|---|")
+        for label, scraped, cfg in (
+                ("no scraper", False, config),
+                (f"{CLIENTS} clients on /metrics, no password asked", True,
+                 None),
+                (f"{CLIENTS} clients on /metrics with the password", True,
+                 config)):
+            auth = "prometheus:s3cret" if cfg else None
+            p = start(build, cfg, label)
+            try:
+                before = hellos(auth)
+                done = threading.Event()
+                scrapers = []
+                if scraped:
+                    def scrape():
+                        while not done.is_set():
+                            request(auth)
+                    scrapers = [threading.Thread(target=scrape)
+                                for _ in range(CLIENTS)]
+                    for t in scrapers:
+                        t.start()
+                subprocess.run([sender, "200000", "400000"], check=True,
+                               capture_output=True)
+                time.sleep(0.5)
+                done.set()
+                for t in scrapers:
+                    t.join()
+                got = hellos(auth) - before
+            finally:
+                stop(p)
+            print(f"| {label} | {int(got):,} of 400,000 |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,8 @@
 #include "web_server.h"
 
 #include <civetweb.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string_view>
@@ -12,6 +14,9 @@
 
 namespace probe {
 namespace {
+
+// How much kinder than the receive path the server's threads are.
+constexpr int kWebNice = 10;
 
 constexpr const char* kCommonHeaders =
     "Cache-Control: no-store\r\n"
@@ -74,6 +79,12 @@ std::string WebServer::Start(const std::string& address) {
                            nullptr};
   mg_callbacks callbacks{};
   callbacks.begin_request = &WebServer::OnRequest;
+  // The server's threads give way to the receive path: a client that asks
+  // as fast as it can must not cost hellos on a busy machine.
+  callbacks.init_thread = [](const mg_context*, int) -> void* {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWebNice);
+    return nullptr;
+  };
   // civetweb's own complaints (a client gone) are no business of stderr.
   callbacks.log_message = [](const mg_connection*, const char*) { return 1; };
   context_ = mg_start(&callbacks, this, options);

@@ -30,21 +30,22 @@ PORT = 19583
 CLIENTS = 4
 
 
-def log(*a):
-    print(*a, file=sys.stderr, flush=True)
-
-
-def request(auth):
-    r = urllib.request.Request(f"http://127.0.0.1:{PORT}/metrics")
+def get(path, auth):
+    """The answer to GET `path` with `auth` ("user:password", or None):
+    its status and body."""
+    r = urllib.request.Request(f"http://127.0.0.1:{PORT}{path}")
     if auth:
         r.add_header("Authorization", "Basic " + base64.b64encode(
             auth.encode()).decode())
     try:
         with urllib.request.urlopen(r, timeout=10) as answer:
-            answer.read()
-            return answer.status
+            return answer.status, answer.read()
     except urllib.error.HTTPError as e:
-        return e.code
+        return e.code, b""
+
+
+def request(auth):
+    return get("/metrics", auth)[0]
 
 
 def hammer(auth, seconds):
@@ -88,12 +89,7 @@ def stop(p):
 
 
 def hellos(auth):
-    r = urllib.request.Request(f"http://127.0.0.1:{PORT}/metrics")
-    if auth:
-        r.add_header("Authorization", "Basic " + base64.b64encode(
-            auth.encode()).decode())
-    with urllib.request.urlopen(r, timeout=10) as answer:
-        text = answer.read().decode()
+    text = get("/metrics", auth)[1].decode()
     return sum(float(l.split()[-1]) for l in text.splitlines()
                if l.startswith("standora_hellos_total"))
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace platform {
@@ -170,35 +171,26 @@ std::vector<sock_filter> LinkLayerFilter() {
 // the module there are none.
 void ReadVlanDevices(std::vector<InterfaceInfo>& list) {
   std::ifstream config("/proc/net/vlan/config");
+  auto named = [&](const std::string& name) {
+    return std::find_if(list.begin(), list.end(),
+                        [&](const InterfaceInfo& i) { return i.name == name; });
+  };
   std::string line;
   while (std::getline(config, line)) {
-    std::string fields[3];
-    std::size_t n = 0, from = 0;
-    for (; n < 3; ++n) {
-      const std::size_t bar = line.find('|', from);
-      std::string f = line.substr(from, bar == std::string::npos
-                                            ? std::string::npos
-                                            : bar - from);
-      f.erase(0, f.find_first_not_of(" \t"));
-      f.erase(f.find_last_not_of(" \t") + 1);
-      fields[n] = f;
-      if (bar == std::string::npos) break;
-      from = bar + 1;
+    // Interface names hold neither blanks nor bars; the headings do not
+    // read as a device's line.
+    std::istringstream fields(line);
+    std::string name, bar, parent, more;
+    unsigned id = 0;
+    if (!(fields >> name >> bar) || bar != "|" || !(fields >> id >> bar) ||
+        bar != "|" || !(fields >> parent) || (fields >> more) || id > 4095) {
+      continue;
     }
-    if (n != 2 || fields[1].empty() ||
-        fields[1].find_first_not_of("0123456789") != std::string::npos ||
-        fields[1].size() > 4) {
-      continue;  // the headings, or what is not a device's line
-    }
-    auto device = std::find_if(list.begin(), list.end(), [&](const auto& i) {
-      return i.name == fields[0];
-    });
-    auto parent = std::find_if(list.begin(), list.end(), [&](const auto& i) {
-      return i.name == fields[2];
-    });
-    if (device == list.end() || parent == list.end()) continue;
-    device->vlanParent = parent->index;
-    device->vlanId = static_cast<std::uint16_t>(std::stoi(fields[1]) & 0x0FFF);
+    const auto device = named(name);
+    const auto link = named(parent);
+    if (device == list.end() || link == list.end()) continue;
+    device->vlanParent = link->index;
+    device->vlanId = static_cast<std::uint16_t>(id);
   }
 }
 

@@ -308,16 +308,12 @@ void LiveProbe::HeardFrame(const std::string& name,
                            std::int64_t at) {
   std::string_view interface = name;
   std::uint16_t vlan = d.vlanTagged ? d.vlanId : 0;
-  if (vlan != 0) {
+  const auto parent = joined_.find(name);
+  if (vlan != 0 && parent != joined_.end()) {
     // A VLAN the system has a device for is that device's segment: heard
     // through it when it is joined, else named after it.
-    const Joined* parent = nullptr;
-    for (const auto& [n, j] : joined_) {
-      if (n == name) parent = &j;
-    }
     for (const platform::InterfaceInfo& i : watch_.interfaces()) {
-      if (parent == nullptr || i.vlanParent != parent->interface.index ||
-          i.vlanId != vlan) {
+      if (i.vlanParent != parent->second.interface.index || i.vlanId != vlan) {
         continue;
       }
       if (joined_.count(i.name) != 0) return;

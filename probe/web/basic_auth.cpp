@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
-#include <cstring>
 #include <memory>
 
 namespace probe {
@@ -108,10 +107,7 @@ bool BasicAuth::Allows(const char* authorization) const {
   // The scheme is case-insensitive (RFC 7617).
   if (strncasecmp(authorization, "Basic ", 6) == 0) {
     std::string decoded;
-    const std::string_view encoded =
-        std::string_view(authorization + 6).substr(
-            0, std::strlen(authorization + 6));
-    if (Base64Decode(encoded, decoded)) {
+    if (Base64Decode(authorization + 6, decoded)) {
       const std::size_t colon = decoded.find(':');
       if (colon != std::string::npos) {
         user = decoded.substr(0, colon);

@@ -87,7 +87,8 @@ TEST_F(LinkLayerHearingTest, AMirrorsMessageIsHeardOnItsSession) {
 
 TEST_F(LinkLayerHearingTest, RefusedFramesAndAFullTableAreCountedNotHeard) {
   // Eight tags in the frame and one taken off: one too many.
-  EXPECT_EQ(hearing.Hear("eth0", 5, Hello(8).data(), Hello(8).size(), 1000),
+  const Bytes eightTags = Hello(8);
+  EXPECT_EQ(hearing.Hear("eth0", 5, eightTags.data(), eightTags.size(), 1000),
             FrameResult::Dropped);
   EXPECT_EQ(segments.drops(FrameDrop::VlanTags), 1u);
   for (std::uint16_t vlan : {1, 2, 3}) Hear(vlan, Hello(0));

@@ -89,6 +89,43 @@ def fetch(segment, url):
     return r.stdout
 
 
+def ask_prometheus(segment, address, what, query, test, seconds=60):
+    """Asks the Prometheus at `address` (reached from `segment`'s monitor
+    namespace) `query` until `test` holds of its result, or `seconds` have
+    passed; checks that it held, and returns the last result."""
+    url = f"http://{address}/api/v1/query?query=" + urllib.parse.quote(query)
+    result = []
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            answer = json.loads(fetch(segment, url) or "{}")
+            result = answer.get("data", {}).get("result", [])
+        except ValueError:
+            result = []
+        if test(result):
+            break
+        time.sleep(1)
+    check(what, test(result), True)
+    if not test(result):
+        print("  Prometheus answered:", result)
+    return result
+
+
+def dashboard_queries(instance=".*"):
+    """(panel title, refId, query) of every query of the shipped Grafana
+    dashboard, as Grafana sends it over the last five minutes: every job
+    and site, the probes `instance` matches."""
+    with open(os.path.join(HERE, "..", "..", "packaging",
+                           "grafana-dashboard.json")) as f:
+        panels = json.load(f)["panels"]
+    for panel in panels:
+        for target in panel["targets"]:
+            yield panel["title"], target["refId"], (
+                target["expr"].replace("$__rate_interval", "1m")
+                .replace("$__range", "5m").replace("$job", ".*")
+                .replace("$site", ".*").replace("$instance", instance))
+
+
 def event(name, **fields):
     return lambda l: l["type"] == "event" and l["event"] == name and all(
         l.get(k) == v for k, v in fields.items())
@@ -191,23 +228,8 @@ def scenario(segment, binary, work):
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def ask(what, query, test, seconds=60):
-            url = (f"http://{PROMETHEUS}/api/v1/query?query="
-                   + urllib.parse.quote(query))
-            result = []
-            deadline = time.monotonic() + seconds
-            while time.monotonic() < deadline:
-                try:
-                    answer = json.loads(fetch(segment, url) or "{}")
-                    result = answer.get("data", {}).get("result", [])
-                except ValueError:
-                    result = []
-                if test(result):
-                    break
-                time.sleep(1)
-            check(what, test(result), True)
-            if not test(result):
-                print("  Prometheus answered:", result)
-            return result
+            return ask_prometheus(segment, PROMETHEUS, what, query, test,
+                                  seconds)
 
         ask("Prometheus scraped both groups", "standora_group_routers",
             lambda r: sorted((s["metric"]["version"], s["metric"]["family"],
@@ -258,20 +280,10 @@ def scenario(segment, binary, work):
             '{router="fe80::13"}', lambda r: [s["value"][1] for s in r] ==
             ["1800"], seconds=10)
 
-        # Every query of the shipped Grafana dashboard, as Grafana would
-        # send it over the last five minutes, has data.
-        dashboard = os.path.join(HERE, "..", "..", "packaging",
-                                 "grafana-dashboard.json")
-        with open(dashboard) as f:
-            panels = json.load(f)["panels"]
-        for panel in panels:
-            for target in panel["targets"]:
-                # Every probe, job and site: the variables' "All".
-                query = (target["expr"].replace("$__rate_interval", "1m")
-                         .replace("$__range", "5m").replace("$job", ".*")
-                         .replace("$instance", ".*").replace("$site", ".*"))
-                ask(f"dashboard: {panel['title']} ({target['refId']}) has data",
-                    query, lambda r: len(r) > 0, seconds=30)
+        # Every query of the shipped Grafana dashboard has data.
+        for title, ref, query in dashboard_queries():
+            ask(f"dashboard: {title} ({ref}) has data", query,
+                lambda r: len(r) > 0, seconds=30)
 
         # Against the baseline: a coup by a router it does not list.
         unknown = ('ALERTS{alertname="StandoraUnknownRouter",'

@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "field"))
 from field_support import PY, run  # noqa: E402
-from probe_live_test import VERDICTS, Probe, event  # noqa: E402
+from probe_live_test import VERDICTS, Probe, event, fetch  # noqa: E402
 from probe_routers_test import Bridge, Keepalived  # noqa: E402
 
 check = VERDICTS.check
@@ -40,6 +40,13 @@ SWITCH, SWITCH2, PROBE = "192.0.2.7", "192.0.2.8", "192.0.2.9"
 SWITCH6, PROBE6 = "2001:db8::7", "2001:db8::9"
 A, B = "10.199.0.1", "10.199.0.2"
 METRICS = "127.0.0.1:9466"
+
+
+class Monitor:
+    """The probe's namespace, as the live test's helpers take it."""
+
+    def __init__(self, ns):
+        self.monitor = ns
 
 
 def ns_run(ns, *args, **kw):
@@ -130,11 +137,9 @@ def wire(net, switch, probe_ns, trunk_ns):
 
 
 def listen(net, binary, switch, probe_ns, trunk_ns, routers):
-    class Where:  # as Probe wants it
-        monitor = probe_ns
-    probe = Probe(Where, binary, "--json", "-i", "up0", "-i", "tr0",
-                  "--mirror", "vxlan", "--mirror", "erspan", "--mirror",
-                  "tzsp", "--metrics", METRICS)
+    probe = Probe(Monitor(probe_ns), binary, "--json", "-i", "up0", "-i",
+                  "tr0", "--mirror", "vxlan", "--mirror", "erspan",
+                  "--mirror", "tzsp", "--metrics", METRICS)
     try:
         time.sleep(1)
         mirrored_routers(net, probe, routers)
@@ -296,23 +301,16 @@ for _ in range(2):
         probe.wait_for(f"group 1 on {name}", event(
             "active-changed", protocol="hsrp", group=1, interface=name,
             to="10.0.0.2"), seconds=10)
-    groups = json.loads(fetch(probe_ns, f"http://{METRICS}/api/groups"))
+    groups = json.loads(fetch(Monitor(probe_ns),
+                              f"http://{METRICS}/api/groups"))
     counts = {g["interface"]: [r["hellos"] for r in g["routers"]]
               for g in groups["groups"] if g["group"] == 1}
     check("each VLAN its own group, each hello heard once",
           {n: counts.get(n) for n in names}, {n: [2] for n in names})
 
 
-def fetch(ns, url):
-    r = ns_run(ns, PY, "-c",
-               "import sys, urllib.request; sys.stdout.write("
-               f"urllib.request.urlopen({url!r}, timeout=10).read()"
-               ".decode())")
-    return r.stdout
-
-
 def metrics(probe_ns):
-    text = fetch(probe_ns, f"http://{METRICS}/metrics")
+    text = fetch(Monitor(probe_ns), f"http://{METRICS}/metrics")
     values = {}
     for line in text.splitlines():
         if line.startswith("standora_") and " " in line:

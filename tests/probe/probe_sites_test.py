@@ -9,7 +9,6 @@ probe's groups only; two active routers at site B fire the alert there,
 naming B's instance and not A's.
 Usage: probe_sites_test.py STANDORA_PROBE. Needs root; exits 77 (skipped)
 otherwise or when Prometheus is missing."""
-import json
 import os
 import shutil
 import signal
@@ -17,26 +16,20 @@ import subprocess
 import sys
 import tempfile
 import time
-import urllib.parse
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "field"))
-from field_support import PY, Segment, Verdicts, run  # noqa: E402
+from field_support import Segment, run  # noqa: E402
+
+# The live test's verdicts, its way of asking Prometheus and the
+# dashboard's queries.
+from probe_live_test import (VERDICTS, ask_prometheus,  # noqa: E402
+                             dashboard_queries)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-VERDICTS = Verdicts()
-check = VERDICTS.check
 CENTRAL = "10.197.0.1:9090"  # in site A's monitor namespace
 INSTANCES = {"a": "probe-a:9581", "b": "probe-b:9581"}
-
-
-def fetch(ns, url):
-    r = subprocess.run(["ip", "netns", "exec", ns, PY, "-c",
-                        "import sys, urllib.request; sys.stdout.write("
-                        f"urllib.request.urlopen({url!r}, timeout=10).read()"
-                        ".decode())"], capture_output=True, text=True,
-                       timeout=60)
-    return r.stdout
 
 
 def main():
@@ -118,23 +111,8 @@ def sites(binary, a, b, work, procs):
     b.send("v6pair")
 
     def ask(what, query, test, seconds=60):
-        url = (f"http://{CENTRAL}/api/v1/query?query="
-               + urllib.parse.quote(query))
-        result = []
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            try:
-                answer = json.loads(fetch(a.monitor, url) or "{}")
-                result = answer.get("data", {}).get("result", [])
-            except ValueError:
-                result = []
-            if test(result):
-                break
-            time.sleep(1)
-        check(what, test(result), True)
-        if not test(result):
-            print("  the central Prometheus answered:", result)
-        return result
+        # The central Prometheus, from site A's monitor namespace.
+        return ask_prometheus(a, CENTRAL, what, query, test, seconds)
 
     ask("both sites' groups reach the central Prometheus",
         "standora_group_routers",
@@ -144,24 +122,16 @@ def sites(binary, a, b, work, procs):
     # Keep both sites' groups alive while the dashboard is asked.
     a.send("election")
     b.send("v6pair")
-    with open(os.path.join(HERE, "..", "..", "packaging",
-                           "grafana-dashboard.json")) as f:
-        panels = json.load(f)["panels"]
     for site, group in (("a", "1"), ("b", "30")):
-        for panel in panels:
-            for target in panel["targets"]:
-                query = (target["expr"].replace("$__rate_interval", "1m")
-                         .replace("$__range", "5m").replace("$job", ".*")
-                         .replace("$site", ".*")
-                         .replace("$instance", INSTANCES[site]))
-                # What names a probe or a group names this one's only.
-                ask(f"site {site}: {panel['title']} ({target['refId']}) "
-                    "holds its probe's series alone", query,
-                    lambda r, site=site, group=group: all(
-                        s["metric"].get("instance", INSTANCES[site]) ==
-                        INSTANCES[site] and
-                        s["metric"].get("group", group) == group
-                        for s in r), seconds=10)
+        for title, ref, query in dashboard_queries(INSTANCES[site]):
+            # What names a probe or a group names this one's only.
+            ask(f"site {site}: {title} ({ref}) holds its probe's series "
+                "alone", query,
+                lambda r, site=site, group=group: all(
+                    s["metric"].get("instance", INSTANCES[site]) ==
+                    INSTANCES[site] and
+                    s["metric"].get("group", group) == group
+                    for s in r), seconds=10)
         ask(f"site {site}: its active router, from its probe", (
             'max by (instance, group, router) (standora_router_state'
             f'{{instance="{INSTANCES[site]}",state=~"active|master"}}) == 1'),

@@ -18,6 +18,7 @@
 #include "text_lines.h"
 #include "web_api.h"
 #include "web_config.h"
+#include "tls_context.h"
 #include "web_server.h"
 
 int main(int argc, char** argv) {
@@ -46,13 +47,31 @@ int main(int argc, char** argv) {
                           routers, std::cerr, options.mirrorPorts);
   }
 
-  // The web address's settings, checked before anything is heard.
+  // The web address's settings, checked before anything is heard: the
+  // file, and the certificate, key and CA it names.
   probe::WebConfig webConfig;
+  std::unique_ptr<probe::TlsContext> tls;
   if (!options.webConfig.empty()) {
     const std::string why = probe::ReadWebConfig(options.webConfig, webConfig);
     if (!why.empty()) {
       std::cerr << "standora-probe: " << why << '\n';
       return 2;
+    }
+  }
+  if (webConfig.tls) {
+    tls = std::make_unique<probe::TlsContext>(
+        *webConfig.tls, [](const std::string& warning) {
+          std::cerr << "standora-probe: warning: " + warning + "\n";
+        });
+    const std::string why = tls->Check();
+    if (!why.empty()) {
+      std::cerr << "standora-probe: " << options.webConfig
+                << ": tls_server_config: " << why << '\n';
+      return 2;
+    }
+    const std::string warning = tls->Warning();
+    if (!warning.empty()) {
+      std::cerr << "standora-probe: warning: " << warning << '\n';
     }
   }
 
@@ -89,8 +108,8 @@ int main(int argc, char** argv) {
     content.metrics = [metrics] {
       return prometheus::TextSerializer().Serialize(metrics->Collect());
     };
-    server = std::make_unique<probe::WebServer>(std::move(content), stream,
-                                                std::move(webConfig.users));
+    server = std::make_unique<probe::WebServer>(
+        std::move(content), stream, std::move(webConfig.users), tls.get());
     const std::string why = server->Start(options.metrics);
     if (!why.empty()) {
       std::cerr << "standora-probe: cannot serve on " << options.metrics

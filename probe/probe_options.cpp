@@ -72,8 +72,10 @@ int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
   auto* webConfig = app.add_option(
       "--web-config", o.webConfig,
       "the web address's settings, in the format Prometheus exporters read "
-      "(--web.config.file): basic_auth_users, each user with a bcrypt hash "
-      "of its password; every path then asks for one");
+      "(--web.config.file): tls_server_config (certificate and key, read "
+      "again when renewed; client certificates; TLS versions), "
+      "basic_auth_users, each user with a bcrypt hash of its password; "
+      "every path then asks for TLS and one of them");
   std::vector<std::string> mirrors;
   app.add_option("--mirror", mirrors,
                  "take the frames switches mirror to this machine, come in "

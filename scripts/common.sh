@@ -9,7 +9,7 @@ STANDORA_PACKAGES=(
   clang libclang-rt-14-dev
   qt6-base-dev libxcb1-dev
   libcli11-dev nlohmann-json3-dev prometheus-cpp-dev libcivetweb-dev
-  libyaml-cpp-dev libcrypt-dev
+  libyaml-cpp-dev libcrypt-dev libssl-dev openssl curl libnss3-tools
   libpcap-dev tcpdump
   prometheus
   fonts-liberation2 fonts-liberation

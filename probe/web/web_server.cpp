@@ -63,16 +63,27 @@ void RespondError(mg_connection* c, int status, bool head,
 }  // namespace
 
 WebServer::WebServer(WebContent content, EventStream& stream,
-                     std::map<std::string, std::string> users)
-    : auth_(std::move(users)), content_(std::move(content)), stream_(stream) {}
+                     std::map<std::string, std::string> users,
+                     TlsContext* tls)
+    : auth_(std::move(users)),
+      tls_(tls),
+      content_(std::move(content)),
+      stream_(stream) {}
 
 WebServer::~WebServer() { Stop(); }
 
 std::string WebServer::Start(const std::string& address) {
-  mg_init_library(0);
+  const unsigned wanted = tls_ != nullptr ? MG_FEATURES_TLS : 0;
+  if ((mg_init_library(wanted) & wanted) != wanted) {
+    mg_exit_library();
+    return "TLS cannot be served: civetweb did not load OpenSSL (as "
+           "libssl.so and libcrypto.so)";
+  }
+  // A TLS port ("s") takes nothing but TLS: a plain request gets no page.
+  const std::string ports = address + (tls_ != nullptr ? "s" : "");
   const std::string threads = std::to_string(kMaxStreams + 20);
   const std::string timeout = std::to_string(kRequestTimeoutMs);
-  const char* options[] = {"listening_ports", address.c_str(),
+  const char* options[] = {"listening_ports", ports.c_str(),
                            "num_threads", threads.c_str(),
                            "request_timeout_ms", timeout.c_str(),
                            "enable_keep_alive", "no",
@@ -85,11 +96,21 @@ std::string WebServer::Start(const std::string& address) {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWebNice);
     return nullptr;
   };
+  // The TLS context civetweb makes is set up here, whole: civetweb then
+  // adds nothing of its own.
+  if (tls_ != nullptr) {
+    callbacks.init_ssl = [](void* ctx, void* user) {
+      auto* self = static_cast<WebServer*>(user);
+      self->tlsError_ = self->tls_->Configure(ctx);
+      return self->tlsError_.empty() ? 1 : -1;
+    };
+  }
   // civetweb's own complaints (a client gone) are no business of stderr.
   callbacks.log_message = [](const mg_connection*, const char*) { return 1; };
   context_ = mg_start(&callbacks, this, options);
   if (context_ == nullptr) {
     mg_exit_library();
+    if (!tlsError_.empty()) return tlsError_;
     return "cannot listen on " + address;
   }
   return {};

@@ -23,6 +23,7 @@
 
 #include "basic_auth.h"
 #include "event_stream.h"
+#include "tls_context.h"
 
 struct mg_connection;
 struct mg_context;
@@ -54,15 +55,18 @@ class WebServer {
   static constexpr int kRequestTimeoutMs = 10'000;
 
   // `users`: user name to bcrypt hash; every request must come from one
-  // (none: open to all).
+  // (none: open to all). `tls`, when given and checked (TlsContext::Check),
+  // serves every connection over TLS and nothing without it; it must
+  // outlive the server.
   WebServer(WebContent content, EventStream& stream,
-            std::map<std::string, std::string> users = {});
+            std::map<std::string, std::string> users = {},
+            TlsContext* tls = nullptr);
   ~WebServer();
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
 
   // Listens on `address` ("HOST:PORT", "[IPV6]:PORT"); empty when
-  // serving, else why not.
+  // serving, else one line of why not.
   std::string Start(const std::string& address);
   // Ends every stream and stops serving.
   void Stop();
@@ -73,10 +77,13 @@ class WebServer {
   int ServeStream(mg_connection* c, bool head);
 
   BasicAuth auth_;
+  TlsContext* tls_;
 
   WebContent content_;
   EventStream& stream_;
   mg_context* context_ = nullptr;
+  // Why the TLS context could not be set up, when it could not.
+  std::string tlsError_;
   std::atomic<int> streams_{0};
 };
 

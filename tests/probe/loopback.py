@@ -1,9 +1,14 @@
-"""What the web and page tests share: a free port on 127.0.0.1, and a
-router that sends HSRP version 1 hellos to 224.0.0.2 and GLBP messages to
+"""What the web and page tests share: a free port on 127.0.0.1, a wait
+until a server listens there, the targets' health as a Prometheus there
+sees it, and a router that sends HSRP version 1 hellos to 224.0.0.2 and GLBP messages to
 224.0.0.102 on loopback only (IP_MULTICAST_IF 127.0.0.1) from an address
 of its own on lo."""
+import json
 import socket
 import struct
+import time
+import urllib.parse
+import urllib.request
 
 
 def free_port():
@@ -12,6 +17,38 @@ def free_port():
     port = s.getsockname()[1]
     s.close()
     return port
+
+
+def wait_for_port(port, seconds=20, alive=lambda: True):
+    """Until something listens on 127.0.0.1:PORT, `seconds` at most, or
+    `alive()` says the server has gone."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and alive():
+        try:
+            socket.create_connection(("127.0.0.1", port), 1).close()
+            return True
+        except OSError:
+            time.sleep(0.1)
+    return False
+
+
+def up_by_job(prometheus, jobs, seconds=60):
+    """{job: "1" or "0"} of `up` on the Prometheus at HOST:PORT, once every
+    one of `jobs` has been scraped (`seconds` at most)."""
+    up = {}
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and len(up) < jobs:
+        try:
+            url = (f"http://{prometheus}/api/v1/query?query="
+                   + urllib.parse.quote("up"))
+            with urllib.request.urlopen(url, timeout=5) as r:
+                answer = json.loads(r.read())
+            up = {s["metric"]["job"]: s["value"][1]
+                  for s in answer["data"]["result"]}
+        except (OSError, ValueError, KeyError):
+            pass
+        time.sleep(1)
+    return up
 
 
 class Router:

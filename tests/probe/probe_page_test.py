@@ -24,7 +24,7 @@ import time
 
 from checks import FAILED, check
 import glbp_frames
-from loopback import Router, free_port
+from loopback import Router, free_port, wait_for_port
 
 try:
     from selenium import webdriver
@@ -48,13 +48,7 @@ class Probe:
             drop + [binary, "-i", "lo", "--listen", f"127.0.0.1:{port}",
                     "--name", "lab-1"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            try:
-                socket.create_connection(("127.0.0.1", port), 1).close()
-                return
-            except OSError:
-                time.sleep(0.1)
+        wait_for_port(port)
 
     def stop(self):
         self.proc.terminate()

@@ -9,7 +9,6 @@ listens on lo and serves on 127.0.0.1 only; nothing is sent.
 Usage: probe_web_auth_test.py STANDORA_PROBE. Exits 77 (skipped) without
 Prometheus."""
 import base64
-import json
 import os
 import shutil
 import subprocess
@@ -22,6 +21,7 @@ import urllib.request
 import warnings
 
 from checks import FAILED, check
+from loopback import up_by_job
 
 with warnings.catch_warnings():
     warnings.simplefilter("ignore", DeprecationWarning)
@@ -127,19 +127,7 @@ def main():
                  f"--storage.tsdb.path={os.path.join(d, 'tsdb')}",
                  f"--web.listen-address={PROMETHEUS}"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            up = {}
-            deadline = time.monotonic() + 60
-            while time.monotonic() < deadline and len(up) < 2:
-                try:
-                    url = (f"http://{PROMETHEUS}/api/v1/query?query="
-                           + urllib.parse.quote("up"))
-                    with urllib.request.urlopen(url, timeout=5) as r:
-                        answer = json.loads(r.read())
-                    up = {s["metric"]["job"]: s["value"][1]
-                          for s in answer["data"]["result"]}
-                except (OSError, ValueError, KeyError):
-                    pass
-                time.sleep(1)
+            up = up_by_job(PROMETHEUS, 2)
             check("Prometheus scrapes with the password, not without",
                   up, {"right": "1", "wrong": "0"})
             check("the probe goes on", p.poll(), None)

@@ -133,9 +133,76 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"colon_in_name",
                    "basic_auth_users:\n  \"a:b\": " + kAlice + "\n",
                    "\"a:b\": not a user name"},
-        ConfigCase{"tls", "tls_server_config:\n  cert_file: a.crt\n",
-                   "tls_server_config: TLS is not served"}),
+        ConfigCase{"tls",
+                   "tls_server_config:\n  cert_file: a.crt\n  key_file: a.key\n"
+                   "  client_auth_type: RequireAndVerifyClientCert\n"
+                   "  client_ca_file: ca.crt\n  min_version: TLS13\n"
+                   "  cipher_suites: [TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256]\n"
+                   "  curve_preferences: [X25519, CurveP256]\n"
+                   "  prefer_server_cipher_suites: false\n",
+                   ""},
+        ConfigCase{"tls_empty", "tls_server_config:\n", ""},
+        ConfigCase{"tls_no_key", "tls_server_config:\n  cert_file: a.crt\n",
+                   "tls_server_config: key_file: missing"},
+        ConfigCase{"tls_no_cert", "tls_server_config:\n  key_file: a.key\n",
+                   "tls_server_config: cert_file: missing"},
+        ConfigCase{"tls_unknown_key",
+                   "tls_server_config:\n  cert_file: a\n  key_file: b\n"
+                   "  certfile: c\n",
+                   "tls_server_config: unknown key \"certfile\""},
+        ConfigCase{"tls_inline_cert",
+                   "tls_server_config:\n  cert: \"-----BEGIN\"\n",
+                   "tls_server_config: cert: not supported"},
+        ConfigCase{"tls_client_auth",
+                   "tls_server_config:\n  cert_file: a\n  key_file: b\n"
+                   "  client_auth_type: RequireAndVerify\n",
+                   "client_auth_type: \"RequireAndVerify\": not NoClientCert"},
+        ConfigCase{"tls_version",
+                   "tls_server_config:\n  cert_file: a\n  key_file: b\n"
+                   "  min_version: TLS1.2\n",
+                   "min_version: \"TLS1.2\": not TLS10"},
+        ConfigCase{"tls_versions_crossed",
+                   "tls_server_config:\n  cert_file: a\n  key_file: b\n"
+                   "  min_version: TLS13\n  max_version: TLS12\n",
+                   "min_version: above max_version"},
+        ConfigCase{"tls_verify_without_ca",
+                   "tls_server_config:\n  cert_file: a\n  key_file: b\n"
+                   "  client_auth_type: VerifyClientCertIfGiven\n",
+                   "client_ca_file: missing"},
+        ConfigCase{"tls_ca_not_verified",
+                   "tls_server_config:\n  cert_file: a\n  key_file: b\n"
+                   "  client_auth_type: RequestClientCert\n  client_ca_file: c\n",
+                   "client_ca_file: given, but client_auth_type does not verify"},
+        ConfigCase{"tls_prefer_not_bool",
+                   "tls_server_config:\n  cert_file: a\n  key_file: b\n"
+                   "  prefer_server_cipher_suites: sometimes\n",
+                   "prefer_server_cipher_suites: not true or false"},
+        ConfigCase{"tls_suites_not_list",
+                   "tls_server_config:\n  cert_file: a\n  key_file: b\n"
+                   "  cipher_suites: TLS_AES_128_GCM_SHA256\n",
+                   "cipher_suites: not a list"}),
     [](const auto& info) { return info.param.name; });
+
+// The files a TLS setting names are found beside the settings file, as the
+// exporters find them; a CA alone means verifying client certificates.
+TEST(WebConfigTls, PathsFromTheFilesDirectoryAndCaMeansVerify) {
+  const std::string dir = ::testing::TempDir();
+  const std::string path = dir + "web-tls-paths.yml";
+  std::ofstream(path) << "tls_server_config:\n  cert_file: certs/a.crt\n"
+                         "  key_file: /etc/ssl/private/a.key\n"
+                         "  client_ca_file: ca.crt\n";
+  probe::WebConfig config;
+  const std::string why = probe::ReadWebConfig(path, config);
+  std::remove(path.c_str());
+  ASSERT_EQ(why, "");
+  ASSERT_TRUE(config.tls.has_value());
+  EXPECT_EQ(config.tls->certFile, dir + "certs/a.crt");
+  EXPECT_EQ(config.tls->keyFile, "/etc/ssl/private/a.key");
+  EXPECT_EQ(config.tls->clientCaFile, dir + "ca.crt");
+  EXPECT_EQ(config.tls->clientAuth, probe::ClientAuth::RequireAndVerify);
+  EXPECT_EQ(config.tls->minVersion, 2);  // TLS 1.2 unless said
+  EXPECT_TRUE(config.users.empty());
+}
 
 TEST(WebConfigFileMissing, SaysItCannotOpenIt) {
   probe::WebConfig config;

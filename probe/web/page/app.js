@@ -381,9 +381,17 @@ function apply(id, line) {
   }
 }
 
+// The probe's own addresses, without the user and password the page may
+// have been opened with (https://user:password@host/): a browser refuses to
+// fetch such a URL, and sends the password it was given for this page
+// anyway.
+function here(path) {
+  return new URL(path, location.origin + location.pathname);
+}
+
 async function refreshDefaultRouters() {
   try {
-    const r = await fetch("api/groups", { cache: "no-store" });
+    const r = await fetch(here("api/groups"), { cache: "no-store" });
     if (!r.ok) return;
     const g = await r.json();
     defaultRouters = Array.isArray(g.default_routers) ? g.default_routers : [];
@@ -415,7 +423,7 @@ async function load() {
   try {
     const [g, e] = await Promise.all(
         ["api/groups", "api/events"].map(async (path) => {
-          const r = await fetch(path, { cache: "no-store" });
+          const r = await fetch(here(path), { cache: "no-store" });
           if (!r.ok) throw new Error(`${path}: ${r.status}`);
           return r.json();
         }));
@@ -438,7 +446,7 @@ async function load() {
 }
 
 function connect() {
-  source = new EventSource("events");
+  source = new EventSource(here("events"));
   source.onopen = () => load();
   source.onmessage = (m) => {
     let line;

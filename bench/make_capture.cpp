@@ -24,6 +24,7 @@
 
 #include "glbp_forms.h"
 #include "host_forms.h"
+#include "hsrp_forms.h"
 #include "mirror_forms.h"
 #include "pcap_writer.h"
 #include "vrrp_decoder.h"
@@ -136,59 +137,24 @@ HsrpHello HelloOf(long i) {
   h.source = {10, static_cast<std::uint8_t>(group), 0,
               static_cast<std::uint8_t>(2 + router)};
   h.group = {224, 0, 0, static_cast<std::uint8_t>(v2 ? 102 : 2)};
+  const auto g = static_cast<std::uint8_t>(group);
   if (v2) {
-    h.bytes = {1,
-               40,
-               2,
-               0,
-               static_cast<std::uint8_t>(router == 0 ? 6 : 5),
-               4,
-               0,
-               static_cast<std::uint8_t>(group),
-               0,
-               0,
-               0x0c,
-               0x9f,
-               0xf0,
-               static_cast<std::uint8_t>(router),
-               0,
-               0,
-               0,
-               static_cast<std::uint8_t>(router == 0 ? 110 : 100),
-               0,
-               0,
-               0x0b,
-               0xb8,
-               0,
-               0,
-               0x27,
-               0x10,
-               10,
-               static_cast<std::uint8_t>(group),
-               0,
-               1};
-    h.bytes.resize(42, 0);
+    testing_support::V2Fields f;
+    f.state = router == 0 ? 6 : 5;  // active, standby
+    f.group = g;
+    f.identifier = {0x00, 0x00, 0x0c, 0x9f, 0xf0,
+                    static_cast<std::uint8_t>(router)};
+    f.priority = router == 0 ? 110 : 100;
+    f.vip = {10, g, 0, 1};
+    h.bytes = testing_support::GroupStateTlv(f);
   } else {
-    h.bytes = {0,
-               0,
-               static_cast<std::uint8_t>(router == 0 ? 16 : 8),
-               3,
-               10,
-               static_cast<std::uint8_t>(router == 0 ? 110 : 100),
-               static_cast<std::uint8_t>(group),
-               0,
-               's',
-               '3',
-               'c',
-               'r',
-               'e',
-               't',
-               0,
-               0,
-               10,
-               static_cast<std::uint8_t>(group),
-               0,
-               1};
+    testing_support::V1Fields f;
+    f.state = router == 0 ? 16 : 8;  // active, standby
+    f.priority = router == 0 ? 110 : 100;
+    f.group = g;
+    f.auth = "s3cret";
+    f.vip = {10, g, 0, 1};
+    h.bytes = testing_support::V1(f);
   }
   return h;
 }

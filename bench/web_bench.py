@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """The probe's web address behind a password (--web-config, bcrypt cost
-10 as `htpasswd -B` makes by default): requests a second to /metrics from
-4 clients at once, each a new connection as Prometheus's scrapes are,
-without a password asked, with the right one (remembered after the
-first), and with a wrong one (a bcrypt every request); medians of 3 runs
-of 3 s. Then the receive path while 4 clients hammer /metrics with the
-right password: 200,000 hellos/s on lo for 2 s (bench/sender), counted by
-the probe's own metrics, beside the same flood unscraped.
+10 as `htpasswd -B` makes by default) and over TLS (an EC P-256
+certificate, TLS 1.3): requests a second to /metrics from 4 clients at
+once, each a new connection as Prometheus's scrapes are (over TLS a full
+handshake each), without a password asked, with the right one
+(remembered after the first), and with a wrong one (a bcrypt every
+request); medians of 3 runs of 3 s. Then the receive path while 4 clients
+hammer /metrics: 200,000 hellos/s on lo for 2 s (bench/sender), counted
+by the probe's own metrics, beside the same flood unscraped.
 Usage: web_bench.py BUILD_DIR (run with /usr/bin/python3: the system's
 crypt through Python's module)."""
 import base64
 import os
 import signal
+import ssl
 import statistics
 import subprocess
 import sys
@@ -30,32 +32,33 @@ PORT = 19583
 CLIENTS = 4
 
 
-def get(path, auth):
-    """The answer to GET `path` with `auth` ("user:password", or None):
-    its status and body."""
-    r = urllib.request.Request(f"http://127.0.0.1:{PORT}{path}")
+def get(path, auth, tls=None):
+    """The answer to GET `path` with `auth` ("user:password", or None),
+    over TLS when `tls` (an SSLContext) is given: its status and body."""
+    scheme = "https" if tls else "http"
+    r = urllib.request.Request(f"{scheme}://127.0.0.1:{PORT}{path}")
     if auth:
         r.add_header("Authorization", "Basic " + base64.b64encode(
             auth.encode()).decode())
     try:
-        with urllib.request.urlopen(r, timeout=10) as answer:
+        with urllib.request.urlopen(r, timeout=10, context=tls) as answer:
             return answer.status, answer.read()
     except urllib.error.HTTPError as e:
         return e.code, b""
 
 
-def request(auth):
-    return get("/metrics", auth)[0]
+def request(auth, tls=None):
+    return get("/metrics", auth, tls)[0]
 
 
-def hammer(auth, seconds):
+def hammer(auth, tls, seconds):
     """Requests a second from CLIENTS clients, and the statuses seen."""
     stop = time.monotonic() + seconds
     counts, statuses = [0] * CLIENTS, set()
 
     def client(i):
         while time.monotonic() < stop:
-            statuses.add(request(auth))
+            statuses.add(request(auth, tls))
             counts[i] += 1
     threads = [threading.Thread(target=client, args=(i,))
                for i in range(CLIENTS)]
@@ -66,7 +69,7 @@ def hammer(auth, seconds):
     return sum(counts) / seconds, statuses
 
 
-def start(build, config, name):
+def start(build, config, name, tls=None):
     args = [os.path.join(build, "probe", "standora-probe"), "-i", "lo",
             "--metrics", f"127.0.0.1:{PORT}"]
     if config:
@@ -76,7 +79,7 @@ def start(build, config, name):
     deadline = time.monotonic() + 20
     while time.monotonic() < deadline:
         try:
-            request(None)
+            request(None, tls)
             return p
         except OSError:
             time.sleep(0.1)
@@ -88,10 +91,23 @@ def stop(p):
     p.wait(timeout=20)
 
 
-def hellos(auth):
-    text = get("/metrics", auth)[1].decode()
+def hellos(auth, tls):
+    text = get("/metrics", auth, tls)[1].decode()
     return sum(float(l.split()[-1]) for l in text.splitlines()
                if l.startswith("standora_hellos_total"))
+
+
+def certificate(d):
+    """A certificate for 127.0.0.1 and its key in `d`, and a client context
+    that trusts it."""
+    crt, key = os.path.join(d, "web.crt"), os.path.join(d, "web.key")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:P-256", "-nodes", "-keyout", key,
+                    "-out", crt, "-days", "1", "-subj", "/CN=bench",
+                    "-addext", "subjectAltName=IP:127.0.0.1"],
+                   check=True, capture_output=True)
+    os.chmod(key, 0o600)
+    return crt, key, ssl.create_default_context(cafile=crt)
 
 
 def main():
@@ -99,17 +115,29 @@ def main():
     hashed = crypt.crypt("s3cret", crypt.mksalt(crypt.METHOD_BLOWFISH,
                                                 rounds=1 << 10))
     with tempfile.TemporaryDirectory() as d:
-        config = os.path.join(d, "web.yml")
-        with open(config, "w") as f:
-            f.write(f"basic_auth_users:\n  prometheus: '{hashed}'\n")
+        crt, key, tls = certificate(d)
+        configs = {}
+        for name, text in (
+                ("password", f"basic_auth_users:\n  prometheus: '{hashed}'\n"),
+                ("tls", f"tls_server_config:\n  cert_file: {crt}\n"
+                        f"  key_file: {key}\n"),
+                ("both", f"tls_server_config:\n  cert_file: {crt}\n"
+                         f"  key_file: {key}\n"
+                         f"basic_auth_users:\n  prometheus: '{hashed}'\n")):
+            configs[name] = os.path.join(d, name + ".yml")
+            with open(configs[name], "w") as f:
+                f.write(text)
         rows = []
-        for label, cfg, auth in (
-                ("no password asked", None, None),
-                ("the right password", config, "prometheus:s3cret"),
-                ("a wrong password (401)", config, "prometheus:guess")):
-            p = start(build, cfg, label)
+        for label, cfg, auth, context in (
+                ("no password asked", None, None, None),
+                ("the right password", "password", "prometheus:s3cret", None),
+                ("a wrong password (401)", "password", "prometheus:guess",
+                 None),
+                ("TLS, no password asked", "tls", None, tls),
+                ("TLS, the right password", "both", "prometheus:s3cret", tls)):
+            p = start(build, configs.get(cfg), label, context)
             try:
-                runs = [hammer(auth, 3) for _ in range(3)]
+                runs = [hammer(auth, context, 3) for _ in range(3)]
             finally:
                 stop(p)
             rows.append((label, statistics.median(r[0] for r in runs),
@@ -123,22 +151,24 @@ def main():
         sender = os.path.join(build, "bench", "sender")
         print("| 200,000 hellos/s × 400,000 on lo | hellos counted |")
         print("|---|---|")
-        for label, scraped, cfg in (
-                ("no scraper", False, config),
+        for label, scraped, cfg, context in (
+                ("no scraper", False, "password", None),
                 (f"{CLIENTS} clients on /metrics, no password asked", True,
-                 None),
+                 None, None),
                 (f"{CLIENTS} clients on /metrics with the password", True,
-                 config)):
+                 "password", None),
+                (f"{CLIENTS} clients on /metrics over TLS with the password",
+                 True, "both", tls)):
             auth = "prometheus:s3cret" if cfg else None
-            p = start(build, cfg, label)
+            p = start(build, configs.get(cfg), label, context)
             try:
-                before = hellos(auth)
+                before = hellos(auth, context)
                 done = threading.Event()
                 scrapers = []
                 if scraped:
                     def scrape():
                         while not done.is_set():
-                            request(auth)
+                            request(auth, context)
                     scrapers = [threading.Thread(target=scrape)
                                 for _ in range(CLIENTS)]
                     for t in scrapers:
@@ -149,7 +179,7 @@ def main():
                 done.set()
                 for t in scrapers:
                     t.join()
-                got = hellos(auth) - before
+                got = hellos(auth, context) - before
             finally:
                 stop(p)
             print(f"| {label} | {int(got):,} of 400,000 |")

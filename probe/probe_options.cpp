@@ -80,7 +80,8 @@ int ParseProbeOptions(int argc, const char* const* argv, ProbeOptions& o,
   app.add_option("--mirror", mirrors,
                  "take the frames switches mirror to this machine, come in "
                  "on the interfaces listened on (repeatable): erspan "
-                 "(ERSPAN and Ethernet over GRE; needs CAP_NET_RAW), "
+                 "(ERSPAN and Ethernet over GRE, also named gre; needs "
+                 "CAP_NET_RAW), "
                  "vxlan[:PORT] (default 4789), tzsp[:PORT] (default 37008); "
                  "with --read, the UDP ports to open mirrors on besides "
                  "those")

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 namespace probe {
 namespace {
@@ -79,8 +80,11 @@ bool IsBcryptHash(const std::string& hash) {
   return !Crypt("", hash).empty();
 }
 
-BasicAuth::BasicAuth(std::map<std::string, std::string> users)
-    : users_(std::move(users)) {
+BasicAuth::BasicAuth(std::map<std::string, std::string> users, Wait wait)
+    : users_(std::move(users)), wait_(std::move(wait)) {
+  if (!wait_) {
+    wait_ = [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
+  }
   const auto dearest = std::max_element(
       users_.begin(), users_.end(), [](const auto& a, const auto& b) {
         return CostOf(a.second) < CostOf(b.second);
@@ -90,6 +94,18 @@ BasicAuth::BasicAuth(std::map<std::string, std::string> users)
   // client sends can be known to match it, and it costs as much.
   decoy_ = dearest->second;
   decoy_[7] = decoy_[7] == 'a' ? 'b' : 'a';
+  dearest_ = CostOf(decoy_);
+  const bool costsDiffer = std::any_of(
+      users_.begin(), users_.end(),
+      [this](const auto& u) { return CostOf(u.second) != dearest_; });
+  if (costsDiffer) {
+    // How long the dearest takes here, before any request needs to know.
+    const auto start = std::chrono::steady_clock::now();
+    Crypt("", decoy_);
+    decoyNs_ = std::chrono::nanoseconds(std::chrono::steady_clock::now() -
+                                        start)
+                   .count();
+  }
 }
 
 bool BasicAuth::Allows(const char* authorization) const {
@@ -121,8 +137,17 @@ bool BasicAuth::Allows(const char* authorization) const {
     }
   }
   // Every request costs one bcrypt, whether the user is known or not.
+  const auto start = std::chrono::steady_clock::now();
   const std::string computed = Crypt(password, *hash);
   const bool allowed = SameInConstantTime(computed, *hash) && known;
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (hash == &decoy_) {
+    decoyNs_ = std::chrono::nanoseconds(took).count();
+  } else if (!allowed && CostOf(*hash) < dearest_) {
+    // A known user of a cheaper cost: held as long as an unknown one.
+    const auto rest = std::chrono::nanoseconds(decoyNs_.load()) - took;
+    if (rest > std::chrono::nanoseconds::zero()) wait_(rest);
+  }
   if (allowed) {
     std::lock_guard<std::mutex> hold(lock_);
     for (auto i = granted_.begin(); i != granted_.end();) {

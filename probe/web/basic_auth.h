@@ -1,14 +1,18 @@
 // HTTP Basic authentication against bcrypt hashes, as Prometheus sends it
 // (civetweb's own is Digest, which Prometheus does not speak). The hash is
-// checked by the system's crypt library. An unknown user costs the same
-// bcrypt as a known one, and hashes are compared in constant time: the
-// answer's timing tells nothing of which users exist. A request without
+// checked by the system's crypt library. An unknown user costs a bcrypt of
+// the dearest cost among the users', a wrong password for a user of a
+// cheaper cost is held as long as that takes, and hashes are compared in
+// constant time: the answer's timing tells nothing of which users exist. A request without
 // credentials is refused at once. Credentials that passed are remembered
 // for a minute (64 at most), so a page's requests and a scraper's do not
 // each cost a bcrypt; whatever fails always does. Thread-safe.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,8 +26,13 @@ bool IsBcryptHash(const std::string& hash);
 
 class BasicAuth {
  public:
+  using Wait = std::function<void(std::chrono::nanoseconds)>;
+
   // `users`: name to bcrypt hash. With none, every request passes.
-  explicit BasicAuth(std::map<std::string, std::string> users);
+  // `wait` holds a failed answer back (std::this_thread::sleep_for unless
+  // given).
+  explicit BasicAuth(std::map<std::string, std::string> users,
+                     Wait wait = {});
 
   bool required() const { return !users_.empty(); }
   // True when `authorization` (the header's value, or null) holds a known
@@ -35,6 +44,10 @@ class BasicAuth {
   // What an unknown user's password is checked against: a hash of the
   // dearest cost among the users', so that it takes as long.
   std::string decoy_;
+  int dearest_ = 0;
+  // How long the decoy took last: what a cheaper failure is held to.
+  mutable std::atomic<std::int64_t> decoyNs_{0};
+  Wait wait_;
   // Authorization headers that passed, and until when they stand.
   mutable std::mutex lock_;
   mutable std::map<std::string, std::chrono::steady_clock::time_point>

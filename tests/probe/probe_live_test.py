@@ -89,19 +89,25 @@ def fetch(segment, url):
     return r.stdout
 
 
+def query_prometheus(segment, address, query):
+    """The result of `query` at the Prometheus at `address`, reached from
+    `segment`'s monitor namespace ([] when it does not answer)."""
+    url = f"http://{address}/api/v1/query?query=" + urllib.parse.quote(query)
+    try:
+        answer = json.loads(fetch(segment, url) or "{}")
+        return answer.get("data", {}).get("result", [])
+    except ValueError:
+        return []
+
+
 def ask_prometheus(segment, address, what, query, test, seconds=60):
     """Asks the Prometheus at `address` (reached from `segment`'s monitor
     namespace) `query` until `test` holds of its result, or `seconds` have
     passed; checks that it held, and returns the last result."""
-    url = f"http://{address}/api/v1/query?query=" + urllib.parse.quote(query)
     result = []
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        try:
-            answer = json.loads(fetch(segment, url) or "{}")
-            result = answer.get("data", {}).get("result", [])
-        except ValueError:
-            result = []
+        result = query_prometheus(segment, address, query)
         if test(result):
             break
         time.sleep(1)

@@ -25,7 +25,7 @@ from field_support import Segment, run  # noqa: E402
 # The live test's verdicts, its way of asking Prometheus and the
 # dashboard's queries.
 from probe_live_test import (VERDICTS, ask_prometheus,  # noqa: E402
-                             dashboard_queries)
+                             dashboard_queries, query_prometheus)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CENTRAL = "10.197.0.1:9090"  # in site A's monitor namespace
@@ -122,16 +122,24 @@ def sites(binary, a, b, work, procs):
     # Keep both sites' groups alive while the dashboard is asked.
     a.send("election")
     b.send("v6pair")
+    everyone = {(title, ref): query
+                for title, ref, query in dashboard_queries()}
     for site, group in (("a", "1"), ("b", "30")):
-        for title, ref, query in dashboard_queries(INSTANCES[site]):
-            # What names a probe or a group names this one's only.
+        mine = INSTANCES[site]
+        for title, ref, query in dashboard_queries(mine):
+            def alone(r, title=title, ref=ref, group=group, mine=mine):
+                # What names a probe or a group names this one's only; and
+                # where the panel unfiltered shows this probe, so does it.
+                if r:
+                    return all(s["metric"].get("instance", mine) == mine and
+                               s["metric"].get("group", group) == group
+                               for s in r)
+                return not any(
+                    s["metric"].get("instance") == mine
+                    for s in query_prometheus(a, CENTRAL,
+                                              everyone[(title, ref)]))
             ask(f"site {site}: {title} ({ref}) holds its probe's series "
-                "alone", query,
-                lambda r, site=site, group=group: all(
-                    s["metric"].get("instance", INSTANCES[site]) ==
-                    INSTANCES[site] and
-                    s["metric"].get("group", group) == group
-                    for s in r), seconds=10)
+                "alone, if any", query, alone, seconds=10)
         ask(f"site {site}: its active router, from its probe", (
             'max by (instance, group, router) (standora_router_state'
             f'{{instance="{INSTANCES[site]}",state=~"active|master"}}) == 1'),

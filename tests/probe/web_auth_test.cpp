@@ -3,7 +3,9 @@
 // or refused with one line naming what is wrong.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -62,6 +64,46 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{"bearer", "Bearer YWxpY2U6czNjcmV0", false},
         AuthCase{"empty", "", false}),
     [](const auto& info) { return info.param.name; });
+
+// With users of different costs, a wrong password for a cheaper user is
+// held back as long as the dearest bcrypt (an unknown user's decoy) takes;
+// nothing else is.
+TEST(WebAuthTiming, ACheaperUsersFailureIsHeldToTheDearestCost) {
+  // bcrypt of "dear", cost 8: sixteen times alice's cost 4.
+  const std::string kDear =
+      "$2b$08$rOoYb8XPZW0dXXLMzTv0Mu.U8bVj2z0vDX8NJgqkVLq3PoGKWPwd6";
+  std::vector<std::chrono::nanoseconds> waits;
+  const BasicAuth mixed({{"alice", kAlice}, {"dave", kDear}},
+                        [&](std::chrono::nanoseconds d) { waits.push_back(d); });
+  const struct {
+    const char* what;
+    const char* header;
+    bool allowed;
+    bool held;
+  } cases[] = {
+      {"alice, wrong", "Basic YWxpY2U6d3Jvbmc=", false, true},
+      {"dave, wrong", "Basic ZGF2ZTp3cm9uZw==", false, false},  // dave:wrong
+      {"unknown user", "Basic ZWxsYTpkZWFy", false, false},     // ella:dear
+      {"alice, right", "Basic YWxpY2U6czNjcmV0", true, false},
+      {"dave, right", "Basic ZGF2ZTpkZWFy", true, false},  // dave:dear
+  };
+  for (const auto& c : cases) {
+    waits.clear();
+    EXPECT_EQ(mixed.Allows(c.header), c.allowed) << c.what;
+    ASSERT_EQ(waits.size(), c.held ? 1u : 0u) << c.what;
+    if (c.held) {
+      EXPECT_GT(waits[0].count(), 0) << c.what;
+    }
+  }
+
+  // One cost for all: nothing is held back.
+  waits.clear();
+  const BasicAuth even({{"alice", kAlice}, {"carol", kCarol}},
+                       [&](std::chrono::nanoseconds d) { waits.push_back(d); });
+  EXPECT_FALSE(even.Allows("Basic YWxpY2U6d3Jvbmc="));
+  EXPECT_FALSE(even.Allows("Basic ZWxsYTpkZWFy"));
+  EXPECT_TRUE(waits.empty());
+}
 
 TEST(WebAuthOpen, WithoutUsersEveryRequestPasses) {
   const BasicAuth open({});

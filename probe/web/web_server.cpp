@@ -73,6 +73,11 @@ WebServer::WebServer(WebContent content, EventStream& stream,
 WebServer::~WebServer() { Stop(); }
 
 std::string WebServer::Start(const std::string& address) {
+  constexpr unsigned kIpv6 = 8;  // civetweb's feature bit
+  if (!address.empty() && address.front() == '[' && !mg_check_feature(kIpv6)) {
+    return "this system's civetweb serves IPv4 only; give an IPv4 address "
+           "(0.0.0.0 for all)";
+  }
   const unsigned wanted = tls_ != nullptr ? MG_FEATURES_TLS : 0;
   if ((mg_init_library(wanted) & wanted) != wanted) {
     mg_exit_library();

@@ -65,8 +65,9 @@ class WebServer {
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
 
-  // Listens on `address` ("HOST:PORT", "[IPV6]:PORT"); empty when
-  // serving, else one line of why not.
+  // Listens on `address` ("HOST:PORT"; "[IPV6]:PORT" where civetweb was
+  // built with IPv6, which Debian's is not); empty when serving, else one
+  // line of why not.
   std::string Start(const std::string& address);
   // Ends every stream and stops serving.
   void Stop();

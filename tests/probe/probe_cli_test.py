@@ -167,6 +167,12 @@ def main():
                            capture_output=True, text=True, timeout=60)
         check(f"--mirror {bad} is a usage error, one line",
               (r.returncode, len(r.stderr.splitlines())), (2, 1))
+    # Debian's civetweb is built without IPv6: said before anything else.
+    r = subprocess.run([probe, "-i", "lo", "--metrics", "[::1]:19597"],
+                       capture_output=True, text=True, timeout=60)
+    check("an IPv6 web address: status 2, one line saying IPv4 only",
+          (r.returncode, len(r.stderr.splitlines()),
+           "serves IPv4 only" in r.stderr), (2, 1, True))
     r = subprocess.run([probe, "--help"], capture_output=True, text=True,
                        timeout=60)
     check("--help exits 0", r.returncode, 0)

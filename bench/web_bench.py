@@ -5,12 +5,16 @@ certificate, TLS 1.3): requests a second to /metrics from 4 clients at
 once, each a new connection as Prometheus's scrapes are (over TLS a full
 handshake each), without a password asked, with the right one
 (remembered after the first), and with a wrong one (a bcrypt every
-request); medians of 3 runs of 3 s. Then the receive path while 4 clients
+request); medians of 3 runs of 3 s, with the probe's own CPU time a
+request. Then the receive path while 4 clients (a process of their own)
 hammer /metrics: 200,000 hellos/s on lo for 2 s (bench/sender), counted
-by the probe's own metrics, beside the same flood unscraped.
+by the probe's own metrics, 3 runs each, beside the same flood unscraped;
+last with the clients at nice 19, as a scraper elsewhere costs this
+machine nothing.
 Usage: web_bench.py BUILD_DIR (run with /usr/bin/python3: the system's
 crypt through Python's module)."""
 import base64
+import multiprocessing
 import os
 import signal
 import ssl
@@ -49,6 +53,13 @@ def get(path, auth, tls=None):
 
 def request(auth, tls=None):
     return get("/metrics", auth, tls)[0]
+
+
+def cpu_seconds(p):
+    """The CPU time the process `p` has used so far (user and system)."""
+    with open(f"/proc/{p.pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def hammer(auth, tls, seconds):
@@ -97,6 +108,42 @@ def hellos(auth, tls):
                if l.startswith("standora_hellos_total"))
 
 
+def scrape(done, auth, over_tls, crt, nice):
+    """CLIENTS clients asking for /metrics until `done`, in a process of
+    their own at `nice`."""
+    os.nice(nice)
+    tls = ssl.create_default_context(cafile=crt) if over_tls else None
+
+    def client():
+        while not done.is_set():
+            request(auth, tls)
+    threads = [threading.Thread(target=client) for _ in range(CLIENTS)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+
+def flood(sender, p, auth, context, scraped, crt, nice):
+    """Hellos the probe `p` counted of 400,000 sent at 200,000/s, while
+    CLIENTS clients hammer /metrics when `scraped`."""
+    before = hellos(auth, context)
+    done = multiprocessing.Event()
+    scrapers = None
+    if scraped:
+        scrapers = multiprocessing.Process(
+            target=scrape, args=(done, auth, context is not None, crt, nice))
+        scrapers.start()
+        time.sleep(0.5)
+    subprocess.run([sender, "200000", "400000"], check=True,
+                   capture_output=True)
+    time.sleep(0.5)
+    done.set()
+    if scrapers is not None:
+        scrapers.join()
+    return hellos(auth, context) - before
+
+
 def certificate(d):
     """A certificate for 127.0.0.1 and its key in `d`, and a client context
     that trusts it."""
@@ -137,52 +184,50 @@ def main():
                 ("TLS, the right password", "both", "prometheus:s3cret", tls)):
             p = start(build, configs.get(cfg), label, context)
             try:
-                runs = [hammer(auth, context, 3) for _ in range(3)]
+                runs = []
+                for _ in range(3):
+                    cpu = cpu_seconds(p)
+                    rate, statuses = hammer(auth, context, 3)
+                    # The probe's own CPU a request, in µs.
+                    runs.append((rate, statuses,
+                                 (cpu_seconds(p) - cpu) / (rate * 3) * 1e6))
             finally:
                 stop(p)
             rows.append((label, statistics.median(r[0] for r in runs),
+                         statistics.median(r[2] for r in runs),
                          sorted(set().union(*(r[1] for r in runs)))))
         print(f"| /metrics, {CLIENTS} clients, a connection each | "
-              "requests/s (median of 3) | statuses |")
-        print("|---|---|---|")
-        for label, rate, statuses in rows:
-            print(f"| {label} | {rate:,.0f} | {statuses} |")
+              "requests/s (median of 3) | the probe's CPU a request | "
+              "statuses |")
+        print("|---|---|---|---|")
+        for label, rate, cpu, statuses in rows:
+            print(f"| {label} | {rate:,.0f} | {cpu:,.0f} µs | {statuses} |")
         print()
         sender = os.path.join(build, "bench", "sender")
-        print("| 200,000 hellos/s × 400,000 on lo | hellos counted |")
-        print("|---|---|")
-        for label, scraped, cfg, context in (
-                ("no scraper", False, "password", None),
+        print("| 200,000 hellos/s × 400,000 on lo, 3 runs | hellos counted, "
+              "median | fewest |")
+        print("|---|---|---|")
+        for label, scraped, cfg, context, nice in (
+                ("no scraper", False, "password", None, 0),
                 (f"{CLIENTS} clients on /metrics, no password asked", True,
-                 None, None),
+                 None, None, 0),
                 (f"{CLIENTS} clients on /metrics with the password", True,
-                 "password", None),
+                 "password", None, 0),
                 (f"{CLIENTS} clients on /metrics over TLS with the password",
-                 True, "both", tls)):
+                 True, "both", tls, 0),
+                ("the same, the clients at nice 19 (a remote scraper's CPU "
+                 "is not this machine's)", True, "both", tls, 19)):
             auth = "prometheus:s3cret" if cfg else None
             p = start(build, configs.get(cfg), label, context)
+            counted = []
             try:
-                before = hellos(auth, context)
-                done = threading.Event()
-                scrapers = []
-                if scraped:
-                    def scrape():
-                        while not done.is_set():
-                            request(auth, context)
-                    scrapers = [threading.Thread(target=scrape)
-                                for _ in range(CLIENTS)]
-                    for t in scrapers:
-                        t.start()
-                subprocess.run([sender, "200000", "400000"], check=True,
-                               capture_output=True)
-                time.sleep(0.5)
-                done.set()
-                for t in scrapers:
-                    t.join()
-                got = hellos(auth, context) - before
+                for _ in range(3):
+                    counted.append(flood(sender, p, auth, context, scraped,
+                                         crt, nice))
             finally:
                 stop(p)
-            print(f"| {label} | {int(got):,} of 400,000 |")
+            print(f"| {label} | {int(statistics.median(counted)):,} | "
+                  f"{int(min(counted)):,} |")
 
 
 if __name__ == "__main__":

@@ -69,10 +69,6 @@ int main(int argc, char** argv) {
                 << ": tls_server_config: " << why << '\n';
       return 2;
     }
-    const std::string warning = tls->Warning();
-    if (!warning.empty()) {
-      std::cerr << "standora-probe: warning: " << warning << '\n';
-    }
   }
 
   probe::BlockStopSignals();

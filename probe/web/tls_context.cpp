@@ -72,10 +72,14 @@ int AnyCertificate(int, X509_STORE_CTX*) { return 1; }
 
 TlsContext::TlsContext(TlsSettings settings, TlsCredentials::Warn warn)
     : settings_(std::move(settings)),
-      credentials_(settings_.certFile, settings_.keyFile, std::move(warn)) {}
+      warn_(std::move(warn)),
+      credentials_(settings_.certFile, settings_.keyFile, warn_) {}
 
 std::string TlsContext::Check() {
   if (auto why = credentials_.Load(); !why.empty()) return why;
+  if (auto warning = credentials_.KeyWarning(); !warning.empty() && warn_) {
+    warn_(warning);
+  }
   SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
   if (ctx == nullptr) return OpenSslError("OpenSSL makes no TLS context");
   const std::string why = Configure(ctx);

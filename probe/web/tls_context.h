@@ -17,10 +17,9 @@ class TlsContext {
   TlsContext(TlsSettings settings, TlsCredentials::Warn warn);
 
   // Reads the certificate and key and tries every setting on a context of
-  // its own: "" or one line of why TLS cannot be served so.
+  // its own: "" or one line of why TLS cannot be served so. A key every
+  // user can read is told to `warn`.
   std::string Check();
-  // "" or a warning about the files (a key every user can read).
-  std::string Warning() const { return credentials_.KeyWarning(); }
 
   // Sets up `sslCtx`, an SSL_CTX the server made: "" or why not.
   std::string Configure(void* sslCtx);
@@ -29,6 +28,7 @@ class TlsContext {
   static int OnHandshake(SSL* ssl, void* self);
 
   const TlsSettings settings_;
+  const TlsCredentials::Warn warn_;
   TlsCredentials credentials_;
 };
 

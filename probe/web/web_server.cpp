@@ -73,8 +73,8 @@ WebServer::WebServer(WebContent content, EventStream& stream,
 WebServer::~WebServer() { Stop(); }
 
 std::string WebServer::Start(const std::string& address) {
-  constexpr unsigned kIpv6 = 8;  // civetweb's feature bit
-  if (!address.empty() && address.front() == '[' && !mg_check_feature(kIpv6)) {
+  if (!address.empty() && address.front() == '[' &&
+      !mg_check_feature(MG_FEATURES_IPV6)) {
     return "this system's civetweb serves IPv4 only; give an IPv4 address "
            "(0.0.0.0 for all)";
   }

@@ -1,11 +1,13 @@
 """What the web and page tests share: a free port on 127.0.0.1, a wait
-until a server listens there, the targets' health as a Prometheus there
-sees it, and a router that sends HSRP version 1 hellos to 224.0.0.2 and GLBP messages to
+until a server listens there, a real Prometheus scraping with a right and
+a wrong password and the targets' health as it sees them, and a router that sends HSRP version 1 hellos to 224.0.0.2 and GLBP messages to
 224.0.0.102 on loopback only (IP_MULTICAST_IF 127.0.0.1) from an address
 of its own on lo."""
 import json
+import os
 import socket
 import struct
+import subprocess
 import time
 import urllib.parse
 import urllib.request
@@ -30,6 +32,26 @@ def wait_for_port(port, seconds=20, alive=lambda: True):
         except OSError:
             time.sleep(0.1)
     return False
+
+
+def scraping_prometheus(d, address, target, job_settings=""):
+    """A real Prometheus on `address`, its files in `d`, scraping `target`
+    every second as two jobs: `right` with alice's password s3cret and
+    `wrong` with another; `job_settings` (a job's YAML lines, indented 4)
+    go into both. Returns its process, which the caller ends."""
+    config = os.path.join(d, "prometheus.yml")
+    with open(config, "w") as f:
+        f.write("global:\n  scrape_interval: 1s\nscrape_configs:\n")
+        for job, password in (("right", "s3cret"), ("wrong", "guess")):
+            f.write(f"  - job_name: {job}\n{job_settings}"
+                    "    basic_auth:\n      username: alice\n"
+                    f"      password: {password}\n"
+                    f"    static_configs:\n      - targets: ['{target}']\n")
+    return subprocess.Popen(
+        ["prometheus", f"--config.file={config}",
+         f"--storage.tsdb.path={os.path.join(d, 'tsdb')}",
+         f"--web.listen-address={address}"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def up_by_job(prometheus, jobs, seconds=60):

@@ -21,7 +21,7 @@ import urllib.request
 import warnings
 
 from checks import FAILED, check
-from loopback import up_by_job
+from loopback import scraping_prometheus, up_by_job
 
 with warnings.catch_warnings():
     warnings.simplefilter("ignore", DeprecationWarning)
@@ -113,20 +113,7 @@ def main():
             check("the stream too", get("/events", "alice", "s3cret",
                                         method="HEAD")[0], 200)
 
-            prometheus_yml = config("prometheus.yml", (
-                "global:\n  scrape_interval: 1s\n"
-                "scrape_configs:\n"
-                "  - job_name: right\n    basic_auth:\n"
-                "      username: alice\n      password: s3cret\n"
-                f"    static_configs:\n      - targets: ['{ADDRESS}']\n"
-                "  - job_name: wrong\n    basic_auth:\n"
-                "      username: alice\n      password: guess\n"
-                f"    static_configs:\n      - targets: ['{ADDRESS}']\n"))
-            prometheus = subprocess.Popen(
-                ["prometheus", f"--config.file={prometheus_yml}",
-                 f"--storage.tsdb.path={os.path.join(d, 'tsdb')}",
-                 f"--web.listen-address={PROMETHEUS}"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            prometheus = scraping_prometheus(d, PROMETHEUS, ADDRESS)
             up = up_by_job(PROMETHEUS, 2)
             check("Prometheus scrapes with the password, not without",
                   up, {"right": "1", "wrong": "0"})

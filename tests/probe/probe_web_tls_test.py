@@ -25,7 +25,8 @@ import time
 import warnings
 
 from checks import FAILED, check
-from loopback import free_port, up_by_job, wait_for_port
+from loopback import (free_port, scraping_prometheus, up_by_job,
+                      wait_for_port)
 
 with warnings.catch_warnings():
     warnings.simplefilter("ignore", DeprecationWarning)
@@ -275,22 +276,7 @@ def scrape(pki, d, port, client):
     tls = (f"    scheme: https\n    tls_config:\n"
            f"      ca_file: {pki.path('ca.crt')}\n"
            f"      cert_file: {client[0]}\n      key_file: {client[1]}\n")
-    config = os.path.join(d, "prometheus.yml")
-    with open(config, "w") as f:
-        f.write("global:\n  scrape_interval: 1s\nscrape_configs:\n"
-                f"  - job_name: right\n{tls}"
-                "    basic_auth:\n      username: alice\n"
-                "      password: s3cret\n"
-                f"    static_configs:\n      - targets: ['127.0.0.1:{port}']\n"
-                f"  - job_name: wrong\n{tls}"
-                "    basic_auth:\n      username: alice\n"
-                "      password: guess\n"
-                f"    static_configs:\n      - targets: ['127.0.0.1:{port}']\n")
-    prometheus = subprocess.Popen(
-        ["prometheus", f"--config.file={config}",
-         f"--storage.tsdb.path={os.path.join(d, 'tsdb')}",
-         f"--web.listen-address={address}"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    prometheus = scraping_prometheus(d, address, f"127.0.0.1:{port}", tls)
     up = up_by_job(address, 2)
     check("Prometheus scrapes over TLS with the password, not without",
           up, {"right": "1", "wrong": "0"})
